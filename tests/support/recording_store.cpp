@@ -1,0 +1,13 @@
+// Definition of the image store for test programs.
+#include "tests/support/recording_store.h"
+
+#include "render/image_store.h"
+
+std::vector<SheetCopy>& recordedCopies() {
+    static std::vector<SheetCopy> copies;
+    return copies;
+}
+
+void copySheetCell(int destX, int destY, int sheetX, int sheetY) {
+    recordedCopies().push_back({destX, destY, sheetX, sheetY});
+}
