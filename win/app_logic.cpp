@@ -1,0 +1,168 @@
+// Clicks, commands, timers, the title suffix and the move counter: the game's side of the window.
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <iterator>
+
+#include "core/board.h"
+#include "core/generator.h"
+#include "core/power.h"
+#include "render/tile_drawing.h"
+#include "win/torvix_app.h"
+#include "win/window_system.h"
+
+TorvixApp* theApp = nullptr;
+
+const wchar_t* const kTitleSaved = L" - saved";
+const wchar_t* const kTitleSaveFailed = L" - save failed";
+const wchar_t* const kTitleLoaded = L" - loaded";
+const wchar_t* const kTitleLoadFailed = L" - load failed";
+
+namespace {
+
+constexpr std::uint8_t kDefaultTilesWide = 20;
+constexpr std::uint8_t kDefaultTilesHigh = 10;
+
+// "Moves: " leaves eight digits in the 16-unit counter text.
+constexpr std::uint32_t kLargestShownMoveCount = 99999999;
+
+void turnTile(int column, int row) {
+    std::uint8_t& v = board.tiles[cellIndex(column, row)];
+    v = rotateLinks(v);
+}
+
+}  // namespace
+
+TorvixApp::TorvixApp() {
+    // The saved settings join here once the save file exists; until then every start uses the defaults.
+    soundOn = true;
+    integerScaling = true;
+    board.tilesWide = kDefaultTilesWide;
+    board.tilesHigh = kDefaultTilesHigh;
+}
+
+bool TorvixApp::cellAtPoint(int x, int y, BoardCell& cell) const {
+    std::int64_t dx = static_cast<std::int64_t>(x) - drawX;
+    std::int64_t dy = static_cast<std::int64_t>(y) - drawY;
+    if (dx < 0 || dy < 0 || dx >= drawWidth || dy >= drawHeight) return false;
+    cell.column = static_cast<int>(board.tilesWide * dx / drawWidth);
+    cell.row = static_cast<int>(board.tilesHigh * dy / drawHeight);
+    return true;
+}
+
+void TorvixApp::clickCell(int column, int row) {
+    setTitleStatus(nullptr);
+    board.moveCount += 1;
+    updateMoveCounter();
+    turnTile(column, row);
+    const std::uint8_t x = static_cast<std::uint8_t>(column);
+    const std::uint8_t y = static_cast<std::uint8_t>(row);
+    const std::uint8_t value = board.tiles[cellIndex(column, row)];
+    // The pressed picture goes on screen before the flood runs, so the click feels immediate.
+    drawTile(x, y, value, true);
+    render(false);
+    drawTile(x, y, value, false);
+    updatePower();
+    flushDirtyTiles();
+    if (board.solved) {
+        render(true);
+        WindowSystem::sleepMs(kWinPauseMs);
+        WindowSystem::startTimer(hwnd, TIMER_GLOW, kGlowMs);
+        // The glow frame stays up until the next paint; no repaint is asked for.
+        return;
+    }
+    WindowSystem::invalidate(hwnd);
+}
+
+void TorvixApp::spinRandomTile() {
+    int column = static_cast<int>(static_cast<unsigned>(std::rand()) % board.tilesWide) + board.originX;
+    int row = static_cast<int>(static_cast<unsigned>(std::rand()) % board.tilesHigh) + board.originY;
+    turnTile(column, row);
+    drawTile(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
+             board.tiles[cellIndex(column, row)], false);
+    render(true);
+}
+
+void TorvixApp::setTitleStatus(const wchar_t* suffix) {
+    if (suffix == titleStatus) return;
+    titleStatus = suffix;
+    if (!hwnd) return;
+    wchar_t title[32] = L"Torvix";
+    if (suffix) std::wcsncat(title, suffix, std::size(title) - std::wcslen(title) - 1);
+    WindowSystem::setTitle(hwnd, title);
+}
+
+void TorvixApp::updateMoveCounter() {
+    if (board.moveCount == shownMoves) return;
+    shownMoves = board.moveCount;
+    wchar_t text[16];
+    std::uint32_t shown = shownMoves < kLargestShownMoveCount ? shownMoves : kLargestShownMoveCount;
+    std::swprintf(text, std::size(text), L"Moves: %u", static_cast<unsigned>(shown));
+    WindowSystem::setMenuText(hwnd, CMD_MOVES, text);
+}
+
+void TorvixApp::newGame() {
+    setTitleStatus(nullptr);
+    Point fits = maxBoardTiles();
+    if (board.tilesWide > fits.x) board.tilesWide = static_cast<std::uint8_t>(fits.x);
+    if (board.tilesHigh > fits.y) board.tilesHigh = static_cast<std::uint8_t>(fits.y);
+    if (!recreateBoardBitmap()) return;
+    resetBoard();
+    updateMoveCounter();
+    generatePuzzle();
+    scrambleBoard();
+    markAllDirty();
+    updatePower();
+    flushDirtyTiles();
+}
+
+bool TorvixApp::recreateBoardBitmap() {
+    WindowSystem::stopTimer(hwnd, TIMER_GLOW);
+    WindowSystem::stopTimer(hwnd, TIMER_IDLE);
+    WindowSystem::stopTimer(hwnd, TIMER_SPIN);
+    if (createDeviceResources() < 0) return false;
+    if (!replaceBoardBitmap()) return false;
+    fitWindow(preferredTilePx);
+    return true;
+}
+
+void TorvixApp::onCommand(unsigned id) {
+    switch (id) {
+        case CMD_EXIT:
+            WindowSystem::destroyWindow(hwnd);
+            break;
+        case CMD_START_GAME:
+            newGame();
+            render(false);
+            break;
+        case CMD_SOUND:
+            soundOn = !soundOn;
+            WindowSystem::setMenuCheck(hwnd, CMD_SOUND, soundOn);
+            break;
+        case CMD_INTEGER_SCALING:
+            setIntegerScaling(false, false);
+            if (int px = onScreenTilePx()) preferredTilePx = px;
+            break;
+    }
+}
+
+void TorvixApp::onTimer(unsigned id) {
+    switch (id) {
+        case TIMER_GLOW:
+            WindowSystem::stopTimer(hwnd, TIMER_GLOW);
+            WindowSystem::startTimer(hwnd, TIMER_IDLE, kIdleMs);
+            break;
+        case TIMER_IDLE:
+            WindowSystem::stopTimer(hwnd, TIMER_IDLE);
+            WindowSystem::startTimer(hwnd, TIMER_SPIN, kSpinMs);
+            break;
+        case TIMER_SPIN:
+            spinRandomTile();
+            break;
+    }
+}
+
+int TorvixApp::onScreenTilePx() const {
+    if (drawWidth == 0 || board.tilesWide == 0) return 0;
+    return drawWidth / board.tilesWide;
+}

@@ -1,0 +1,201 @@
+// Window geometry in device pixels: layout, window fit, aspect lock, snapping and DPI changes.
+#include <algorithm>
+
+#include "core/board.h"
+#include "win/torvix_app.h"
+#include "win/window_system.h"
+
+namespace {
+
+constexpr int kMinTilePx = kTilePx;
+constexpr int kUnpreferredTilePx = 64;
+
+int bitmapWidth() { return board.tilesWide * kTilePx; }
+int bitmapHeight() { return board.tilesHigh * kTilePx; }
+
+}  // namespace
+
+Rect TorvixApp::frame() const { return WindowSystem::adjustWindowRect({0, 0, 0, 0}, windowStyle, dpi); }
+
+int TorvixApp::wholeMultipleTilePx(int clientWidth, int clientHeight) const {
+    if (board.tilesWide == 0 || board.tilesHigh == 0 || clientWidth <= 0 || clientHeight <= 0) return 0;
+    int k = std::min(clientWidth / bitmapWidth(), clientHeight / bitmapHeight());
+    return k >= 1 ? kTilePx * k : 0;
+}
+
+Point TorvixApp::maxBoardTiles() const {
+    Rect work = WindowSystem::workArea(hwnd);
+    Rect f = frame();
+    int columns = (work.width() - f.width()) / kTilePx;
+    int rows = (work.height() - f.height()) / kTilePx;
+    columns = std::max(std::min(columns, kGridStride), 3);
+    rows = std::max(std::min(rows, kGridStride), 3);
+    return {columns, rows};
+}
+
+void TorvixApp::computeLayout(int clientWidth, int clientHeight) {
+    if (clientWidth <= 0 || clientHeight <= 0) return;
+    const int bw = bitmapWidth();
+    const int bh = bitmapHeight();
+    int tilePx = integerScaling ? wholeMultipleTilePx(clientWidth, clientHeight) : 0;
+    if (tilePx != 0) {
+        drawWidth = board.tilesWide * tilePx;
+        drawHeight = board.tilesHigh * tilePx;
+    } else {
+        // Never below one bitmap pixel per screen pixel: a small client shows the board cut off.
+        double s = std::max(
+            1.0, std::min(static_cast<double>(clientWidth) / bw, static_cast<double>(clientHeight) / bh));
+        drawWidth = static_cast<int>(s * bw);
+        drawHeight = static_cast<int>(bh * s);
+    }
+    exactScale = bw != 0 && bh != 0 && drawWidth >= bw && drawWidth % bw == 0 && drawHeight % bh == 0 &&
+                 drawWidth / bw == drawHeight / bh;
+    drawX = std::max((clientWidth - drawWidth) / 2, 0);
+    drawY = std::max((clientHeight - drawHeight) / 2, 0);
+}
+
+void TorvixApp::resizeForTileSize(int tilePx, bool centre) {
+    const int cw = board.tilesWide * tilePx;
+    const int ch = board.tilesHigh * tilePx;
+    Rect outer = WindowSystem::adjustWindowRect({0, 0, cw, ch}, windowStyle, dpi);
+    const int ow = outer.width();
+    int oh = outer.height();
+    Rect work = WindowSystem::workArea(hwnd);
+    int x, y;
+    if (centre) {
+        x = work.left + (work.width() - ow) / 2;
+        y = work.top + (work.height() - oh) / 2;
+    } else {
+        Rect current = WindowSystem::windowRect(hwnd);
+        x = current.left;
+        y = current.top;
+    }
+    // Only the top-left is kept on the work area; a window too large for it runs past the far edges.
+    x = std::max(x, work.left);
+    y = std::max(y, work.top);
+    WindowSystem::moveWindow(hwnd, x, y, ow, oh);
+
+    // A narrow window wraps its menu bar onto more lines, which the frame size did not count.
+    int shortfall = ch - WindowSystem::clientRect(hwnd).height();
+    if (shortfall > 0) {
+        oh += shortfall;
+        if (centre) y = work.top + (work.height() - oh) / 2;
+        y = std::max(y, work.top);
+        WindowSystem::moveWindow(hwnd, x, y, ow, oh);
+    }
+}
+
+void TorvixApp::fitWindow(int preferredPx) {
+    Rect work = WindowSystem::workArea(hwnd);
+    Rect f = frame();
+    int fitW = (work.width() - f.width()) / board.tilesWide;
+    int fitH = (work.height() - f.height()) / board.tilesHigh;
+    int fit = std::min(fitW, fitH);
+    if (fit < kMinTilePx) {
+        fit = kMinTilePx;
+    } else if (integerScaling) {
+        fit &= ~(kTilePx - 1);
+    }
+    int want = preferredPx != 0 ? preferredPx : kUnpreferredTilePx;
+    if (want <= fit) fit = integerScaling ? want & ~(kTilePx - 1) : want;
+    if (static_cast<unsigned>(fit) < static_cast<unsigned>(kMinTilePx)) fit = kMinTilePx;
+    resizeForTileSize(fit, true);
+}
+
+void TorvixApp::constrainSizing(unsigned edge, Rect& rect) const {
+    const Rect f = frame();
+    const int fw = f.width();
+    const int fh = f.height();
+    const int w = board.tilesWide;
+    const int h = board.tilesHigh;
+    const int cw = std::max(rect.right - rect.left - fw, 1);
+    const int ch = std::max(rect.bottom - rect.top - fh, 1);
+    int newW, newH;
+    switch (edge) {
+        case SizingEdge::kLeft:
+        case SizingEdge::kRight:
+            newW = fw + cw;
+            newH = fh + cw * h / w;
+            break;
+        case SizingEdge::kTop:
+        case SizingEdge::kBottom:
+            newH = fh + ch;
+            newW = fw + ch * w / h;
+            break;
+        default: {
+            // A corner follows whichever side gives the larger board; a tie goes to the width.
+            int heightForWidth = cw * h / w;
+            if (heightForWidth >= ch) {
+                newW = fw + cw;
+                newH = fh + heightForWidth;
+            } else {
+                newH = fh + ch;
+                newW = fw + ch * w / h;
+            }
+        }
+    }
+    if (edge == SizingEdge::kLeft || edge == SizingEdge::kTopLeft || edge == SizingEdge::kBottomLeft)
+        rect.left = rect.right - newW;
+    else
+        rect.right = rect.left + newW;
+    if (edge == SizingEdge::kTop || edge == SizingEdge::kTopLeft || edge == SizingEdge::kTopRight)
+        rect.top = rect.bottom - newH;
+    else
+        rect.bottom = rect.top + newH;
+}
+
+void TorvixApp::setIntegerScaling(bool set, bool value) {
+    integerScaling = set ? value : !integerScaling;
+    WindowSystem::setMenuCheck(hwnd, CMD_INTEGER_SCALING, integerScaling);
+    if (!hwnd || board.tilesWide == 0 || board.tilesHigh == 0 || !boardBitmap) return;
+    Rect client = WindowSystem::clientRect(hwnd);
+    if (integerScaling) {
+        if (int tilePx = wholeMultipleTilePx(client.width(), client.height())) {
+            // The move's size message lays out and draws.
+            resizeForTileSize(tilePx, false);
+            return;
+        }
+    }
+    computeLayout(client.width(), client.height());
+    render(false);
+}
+
+void TorvixApp::onSize(int clientWidth, int clientHeight) {
+    computeLayout(clientWidth, clientHeight);
+    if (renderTarget) resizeRenderTarget(clientWidth, clientHeight);
+    render(false);
+}
+
+void TorvixApp::onGetMinMaxInfo(MinMaxInfo& info) const {
+    Rect f = frame();
+    info.minTrackSize = {bitmapWidth() + f.width(), bitmapHeight() + f.height()};
+}
+
+void TorvixApp::onExitSizeMove() {
+    if (integerScaling && board.tilesWide != 0 && board.tilesHigh != 0) {
+        Rect client = WindowSystem::clientRect(hwnd);
+        if (int tilePx = wholeMultipleTilePx(client.width(), client.height()))
+            resizeForTileSize(tilePx, false);
+    }
+    if (int px = onScreenTilePx()) preferredTilePx = px;
+}
+
+void TorvixApp::onDisplayChange() {
+    std::uint32_t d = hwnd ? WindowSystem::dpiForWindow(hwnd) : 0;
+    dpi = d != 0 ? d : kDefaultDpi;
+    int px = onScreenTilePx();
+    fitWindow(px != 0 ? px : kMinTilePx);
+    WindowSystem::invalidate(hwnd);
+}
+
+void TorvixApp::onDpiChanged(std::uint32_t newDpi, const Rect& suggested) {
+    const std::uint32_t oldDpi = dpi != 0 ? dpi : kDefaultDpi;
+    int px = onScreenTilePx();
+    const std::uint64_t oldPx = px != 0 ? static_cast<std::uint64_t>(px) : kMinTilePx;
+    if (newDpi == 0) newDpi = kDefaultDpi;
+    dpi = newDpi;
+    WindowSystem::setWindowPos(hwnd, suggested.left, suggested.top, suggested.width(), suggested.height());
+    std::uint64_t newPx = oldPx * newDpi / oldDpi;
+    if (newPx < kMinTilePx) newPx = kMinTilePx;
+    fitWindow(static_cast<int>(newPx));
+}

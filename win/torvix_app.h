@@ -1,0 +1,113 @@
+// The application object: the window, the options, the layout and every Direct2D object.
+#pragma once
+
+#include <cstdint>
+
+#include "win/window_types.h"
+
+struct ID2D1Factory;
+struct ID2D1HwndRenderTarget;
+struct ID2D1DeviceContext;
+struct ID2D1Effect;
+struct ID2D1Bitmap;
+
+// A WAVE image inside the program's resources, which live as long as the process.
+struct SoundResource {
+    const std::uint8_t* data;
+    std::uint32_t size;
+};
+
+struct BoardCell {
+    int column;
+    int row;
+};
+
+constexpr std::uint32_t kOverlappedWindowStyle = 0x00CF0000;
+constexpr std::uint32_t kDefaultDpi = 96;
+constexpr std::uint32_t kNothingShown = 0xFFFFFFFF;
+
+// The four title suffixes; titleStatus compares them by address, so each exists once.
+extern const wchar_t* const kTitleSaved;
+extern const wchar_t* const kTitleSaveFailed;
+extern const wchar_t* const kTitleLoaded;
+extern const wchar_t* const kTitleLoadFailed;
+
+class TorvixApp {
+  public:
+    TorvixApp();
+    virtual ~TorvixApp();
+    TorvixApp(const TorvixApp&) = delete;
+    TorvixApp& operator=(const TorvixApp&) = delete;
+
+    std::int32_t initialize();
+
+    // Every message after WM_CREATE that the window-procedure frame does not answer itself. The
+    // window is passed in because messages sent while the window is being created come before hwnd is set.
+    LResult handleMessage(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
+
+    // Input, commands and timers.
+    bool cellAtPoint(int x, int y, BoardCell& cell) const;
+    void clickCell(int column, int row);
+    void spinRandomTile();
+    void setTitleStatus(const wchar_t* suffix);
+    void updateMoveCounter();
+    void newGame();
+    bool recreateBoardBitmap();
+    void onCommand(unsigned id);
+    void onTimer(unsigned id);
+
+    // Geometry, in device pixels.
+    Point maxBoardTiles() const;
+    void computeLayout(int clientWidth, int clientHeight);
+    void resizeForTileSize(int tilePx, bool centre);
+    void fitWindow(int preferredPx);
+    void constrainSizing(unsigned edge, Rect& rect) const;
+    void setIntegerScaling(bool set, bool value);
+    void onSize(int clientWidth, int clientHeight);
+    void onGetMinMaxInfo(MinMaxInfo& info) const;
+    void onExitSizeMove();
+    void onDisplayChange();
+    void onDpiChanged(std::uint32_t newDpi, const Rect& suggested);
+
+    // Device resources and frames.
+    std::int32_t createDeviceResources();
+    void discardDeviceResources();
+    std::int32_t render(bool glow);
+    // Replaces boardBitmap with an empty one of the current board size; false leaves it null.
+    bool replaceBoardBitmap();
+    void resizeRenderTarget(int width, int height);
+
+    WindowHandle hwnd = nullptr;
+    std::uint32_t windowStyle = kOverlappedWindowStyle;
+    std::uint32_t dpi = kDefaultDpi;
+    std::int32_t preferredTilePx = 0;
+    bool integerScaling = true;
+    std::int32_t drawWidth = 0;
+    std::int32_t drawHeight = 0;
+    std::int32_t drawX = 0;
+    std::int32_t drawY = 0;
+    bool exactScale = true;
+    bool soundOn = true;
+    const wchar_t* titleStatus = nullptr;
+    std::uint32_t shownMoves = kNothingShown;
+    ID2D1Factory* d2dFactory = nullptr;
+    ID2D1HwndRenderTarget* renderTarget = nullptr;
+    ID2D1DeviceContext* deviceContext = nullptr;
+    ID2D1Effect* blurEffect = nullptr;
+    ID2D1Effect* nearestScale = nullptr;
+    ID2D1Effect* linearScale = nullptr;
+    ID2D1Bitmap* boardBitmap = nullptr;
+    ID2D1Bitmap* tileSheet = nullptr;
+    SoundResource clickSound = {nullptr, 0};
+    SoundResource victorySound = {nullptr, 0};
+
+  private:
+    // drawWidth / tilesWide, or 0 while either is 0.
+    int onScreenTilePx() const;
+    Rect frame() const;
+    // Largest whole multiple of the bitmap that fits the client, in pixels per tile; 0 for none.
+    int wholeMultipleTilePx(int clientWidth, int clientHeight) const;
+};
+
+// The one application object, for the tile copies that reach its bitmaps.
+extern TorvixApp* theApp;

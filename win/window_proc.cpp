@@ -1,0 +1,67 @@
+// The window procedure proper: each message becomes one call on the application object.
+#include "core/board.h"
+#include "win/torvix_app.h"
+#include "win/window_system.h"
+
+namespace {
+
+unsigned lowWord(std::uintptr_t v) { return static_cast<unsigned>(v & 0xFFFF); }
+unsigned highWord(std::uintptr_t v) { return static_cast<unsigned>((v >> 16) & 0xFFFF); }
+// Client positions are signed: a press can lie left of or above a captured window.
+int signedLowWord(LParam v) { return static_cast<std::int16_t>(lowWord(static_cast<std::uintptr_t>(v))); }
+int signedHighWord(LParam v) { return static_cast<std::int16_t>(highWord(static_cast<std::uintptr_t>(v))); }
+
+}  // namespace
+
+LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam wParam, LParam lParam) {
+    switch (message) {
+        case Msg::kSize:
+            onSize(static_cast<int>(lowWord(static_cast<std::uintptr_t>(lParam))),
+                   static_cast<int>(highWord(static_cast<std::uintptr_t>(lParam))));
+            return 0;
+        case Msg::kPaint:
+            WindowSystem::beginPaint(hwnd);
+            render(false);
+            WindowSystem::endPaint(hwnd);
+            return 0;
+        case Msg::kGetMinMaxInfo:
+            onGetMinMaxInfo(*reinterpret_cast<MinMaxInfo*>(lParam));
+            return 0;
+        case Msg::kDisplayChange:
+            onDisplayChange();
+            return 0;
+        case Msg::kCommand: {
+            unsigned id = lowWord(wParam);
+            switch (id) {
+                case CMD_EXIT:
+                case CMD_START_GAME:
+                case CMD_SOUND:
+                case CMD_INTEGER_SCALING:
+                    onCommand(id);
+                    return 0;
+            }
+            return WindowSystem::defaultHandling(window, message, wParam, lParam);
+        }
+        case Msg::kTimer:
+            onTimer(static_cast<unsigned>(wParam));
+            return 0;
+        case Msg::kLeftButtonDown: {
+            if (board.solved) return 0;
+            BoardCell cell;
+            if (!cellAtPoint(signedLowWord(lParam), signedHighWord(lParam), cell))
+                return WindowSystem::defaultHandling(window, message, wParam, lParam);
+            clickCell(cell.column, cell.row);
+            return 0;
+        }
+        case Msg::kSizing:
+            constrainSizing(static_cast<unsigned>(wParam), *reinterpret_cast<Rect*>(lParam));
+            return 1;
+        case Msg::kExitSizeMove:
+            onExitSizeMove();
+            return 0;
+        case Msg::kDpiChanged:
+            onDpiChanged(highWord(wParam), *reinterpret_cast<const Rect*>(lParam));
+            return 0;
+    }
+    return WindowSystem::defaultHandling(window, message, wParam, lParam);
+}

@@ -1,0 +1,32 @@
+// What the shell logic asks of the window system; Win32 in the game, a recording fake in the tests.
+#pragma once
+
+#include "win/window_types.h"
+
+namespace WindowSystem {
+
+// The work rectangle of the window's monitor; the primary one without a window or monitor.
+Rect workArea(WindowHandle window);
+// The outer rectangle of a window whose client rectangle is `client`, menu bar included.
+Rect adjustWindowRect(Rect client, std::uint32_t style, std::uint32_t dpi);
+Rect windowRect(WindowHandle window);
+Rect clientRect(WindowHandle window);
+// Both deliver the size message synchronously when the size changes.
+void moveWindow(WindowHandle window, int x, int y, int width, int height);
+void setWindowPos(WindowHandle window, int x, int y, int width, int height);
+std::uint32_t dpiForWindow(WindowHandle window);
+
+void setTitle(WindowHandle window, const wchar_t* text);
+void setMenuText(WindowHandle window, unsigned commandId, const wchar_t* text);
+void setMenuCheck(WindowHandle window, unsigned commandId, bool checked);
+void startTimer(WindowHandle window, unsigned timerId, unsigned periodMs);
+void stopTimer(WindowHandle window, unsigned timerId);
+void invalidate(WindowHandle window);
+// Bracket the drawing of a paint message; they mark the whole window painted.
+void beginPaint(WindowHandle window);
+void endPaint(WindowHandle window);
+void sleepMs(unsigned ms);
+void destroyWindow(WindowHandle window);
+LResult defaultHandling(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
+
+}  // namespace WindowSystem

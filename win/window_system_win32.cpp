@@ -1,0 +1,110 @@
+// The window-system operations of the shell logic, each a Win32 call or two.
+#include "win/window_system.h"
+
+#include <cstddef>
+
+#include "win/win32.h"
+
+static_assert(sizeof(Rect) == sizeof(RECT) && offsetof(Rect, right) == offsetof(RECT, right));
+static_assert(sizeof(MinMaxInfo) == sizeof(MINMAXINFO) &&
+              offsetof(MinMaxInfo, minTrackSize) == offsetof(MINMAXINFO, ptMinTrackSize));
+static_assert(Msg::kCreate == WM_CREATE && Msg::kDestroy == WM_DESTROY && Msg::kSize == WM_SIZE &&
+              Msg::kPaint == WM_PAINT && Msg::kEraseBackground == WM_ERASEBKGND &&
+              Msg::kGetMinMaxInfo == WM_GETMINMAXINFO && Msg::kDisplayChange == WM_DISPLAYCHANGE &&
+              Msg::kCommand == WM_COMMAND && Msg::kTimer == WM_TIMER &&
+              Msg::kLeftButtonDown == WM_LBUTTONDOWN && Msg::kSizing == WM_SIZING &&
+              Msg::kExitSizeMove == WM_EXITSIZEMOVE && Msg::kDpiChanged == WM_DPICHANGED);
+static_assert(SizingEdge::kLeft == WMSZ_LEFT && SizingEdge::kBottomRight == WMSZ_BOTTOMRIGHT &&
+              SizingEdge::kTopRight == WMSZ_TOPRIGHT && SizingEdge::kBottom == WMSZ_BOTTOM);
+
+namespace {
+
+Rect toRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// Only the UI thread paints, and paint messages do not nest.
+PAINTSTRUCT paintState;
+
+}  // namespace
+
+namespace WindowSystem {
+
+Rect workArea(WindowHandle window) {
+    if (window) {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+        if (monitor && GetMonitorInfoW(monitor, &info)) return toRect(info.rcWork);
+    }
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return toRect(work);
+}
+
+Rect adjustWindowRect(Rect client, std::uint32_t style, std::uint32_t dpi) {
+    RECT r{client.left, client.top, client.right, client.bottom};
+    AdjustWindowRectExForDpi(&r, style, TRUE, 0, dpi);
+    return toRect(r);
+}
+
+Rect windowRect(WindowHandle window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return toRect(r);
+}
+
+Rect clientRect(WindowHandle window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return toRect(r);
+}
+
+void moveWindow(WindowHandle window, int x, int y, int width, int height) {
+    MoveWindow(window, x, y, width, height, TRUE);
+}
+
+void setWindowPos(WindowHandle window, int x, int y, int width, int height) {
+    SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::uint32_t dpiForWindow(WindowHandle window) { return GetDpiForWindow(window); }
+
+void setTitle(WindowHandle window, const wchar_t* text) { SetWindowTextW(window, text); }
+
+void setMenuText(WindowHandle window, unsigned commandId, const wchar_t* text) {
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_STRING;
+    item.dwTypeData = const_cast<wchar_t*>(text);
+    SetMenuItemInfoW(GetMenu(window), commandId, FALSE, &item);
+    DrawMenuBar(window);
+}
+
+void setMenuCheck(WindowHandle window, unsigned commandId, bool checked) {
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_STATE;
+    item.fState = checked ? MFS_CHECKED : MFS_UNCHECKED;
+    SetMenuItemInfoW(GetMenu(window), commandId, FALSE, &item);
+}
+
+void startTimer(WindowHandle window, unsigned timerId, unsigned periodMs) {
+    SetTimer(window, timerId, periodMs, nullptr);
+}
+
+void stopTimer(WindowHandle window, unsigned timerId) { KillTimer(window, timerId); }
+
+void invalidate(WindowHandle window) { InvalidateRect(window, nullptr, FALSE); }
+
+// BeginPaint rather than ValidateRect: some systems leave the caption and menu bar unpainted otherwise.
+void beginPaint(WindowHandle window) { BeginPaint(window, &paintState); }
+void endPaint(WindowHandle window) { EndPaint(window, &paintState); }
+
+void sleepMs(unsigned ms) { Sleep(ms); }
+
+void destroyWindow(WindowHandle window) { DestroyWindow(window); }
+
+LResult defaultHandling(WindowHandle window, unsigned message, WParam wParam, LParam lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace WindowSystem
