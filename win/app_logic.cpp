@@ -51,6 +51,7 @@ bool TorvixApp::cellAtPoint(int x, int y, BoardCell& cell) const {
 }
 
 void TorvixApp::clickCell(int column, int row) {
+    rebuildLostBoardImage();
     setTitleStatus(nullptr);
     board.moveCount += 1;
     updateMoveCounter();
@@ -75,6 +76,7 @@ void TorvixApp::clickCell(int column, int row) {
 }
 
 void TorvixApp::spinRandomTile() {
+    rebuildLostBoardImage();
     int column = static_cast<int>(static_cast<unsigned>(std::rand()) % board.tilesWide) + board.originX;
     int row = static_cast<int>(static_cast<unsigned>(std::rand()) % board.tilesHigh) + board.originY;
     turnTile(column, row);
@@ -160,6 +162,12 @@ void TorvixApp::onTimer(unsigned id) {
             spinRandomTile();
             break;
     }
+}
+
+void TorvixApp::rebuildLostBoardImage() {
+    // After a lost device the next board image is redrawn whole from scratch, committing every cell.
+    // That has to happen before a tile is turned, or the turn would be overwritten by the old value.
+    if (!boardBitmap) createDeviceResources();
 }
 
 int TorvixApp::onScreenTilePx() const {

@@ -102,6 +102,7 @@ class TorvixApp {
     SoundResource victorySound = {nullptr, 0};
 
   private:
+    void rebuildLostBoardImage();
     // drawWidth / tilesWide, or 0 while either is 0.
     int onScreenTilePx() const;
     Rect frame() const;
