@@ -1,0 +1,43 @@
+// Independent checks of the board's rules and the game sequences the tests drive, shared by the test
+// programs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+// Seed of a property test: TORVIX_SEED when set, otherwise fresh. Printed, so any failure can be replayed.
+unsigned propertySeed();
+
+// What the game does for a new game and for one accepted click.
+void playNewGame(int wide, int high);
+void playClick(int x, int y);
+
+// Cells joined to the source through matching links, found by a breadth-first walk that shares no code
+// with the flood under test. Indexed like the grids.
+std::vector<bool> reachableFromSource();
+
+// The links of the board cells form a tree over all of them, every link is matched, none leaves the board,
+// and every cell outside the board is 0. This is what generatePuzzle must leave behind.
+testing::AssertionResult linksFormSpanningTree();
+
+// The state after a new game (moves == 0) or after each accepted move.
+testing::AssertionResult isSettledPlayState(std::uint32_t moves);
+
+// The board image as the recorded sheet copies left it: which sheet cell was last copied into each cell.
+class BoardImage {
+  public:
+    BoardImage();
+    // Applies and forgets every copy recorded since the last call.
+    void absorbCopies();
+    // Every board cell shows the rest picture of its value in `grid` (tiles or scratch).
+    testing::AssertionResult shows(const std::uint8_t* grid) const;
+
+  private:
+    struct Shown {
+        int column;
+        int row;
+    };
+    std::vector<Shown> cells_;
+};

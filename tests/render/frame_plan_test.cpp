@@ -1,0 +1,84 @@
+// Which path a frame takes and at which scales, for the layouts a 20 x 10 board meets.
+#include "render/frame_plan.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kBw = 640;
+constexpr int kBh = 320;
+
+FrameInput layout(int x, int y, int w, int h, bool exact) {
+    return {x, y, w, h, exact, kBw, kBh, true, true, true, false};
+}
+
+}  // namespace
+
+TEST(FramePlan, PathAndScalesFollowTheLayout) {
+    struct Case {
+        const char* name;
+        FrameInput in;
+        FramePath path;
+        int k;
+        float linearX, linearY;
+    };
+    const Case cases[] = {
+        {"exact double", layout(10, 30, 1280, 640, true), FramePath::Direct, 0, 0, 0},
+        {"fractional 1.5625", layout(0, 100, 1000, 500, false), FramePath::TwoStage, 2, 0.78125f, 0.78125f},
+        {"just over double", layout(0, 25, 1300, 650, false), FramePath::TwoStage, 3, float(1300.0 / 1920.0),
+         float(650.0 / 960.0)},
+        {"client smaller than bitmap", layout(0, 0, 640, 320, true), FramePath::Direct, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePlan plan = planFrame(c.in);
+        EXPECT_EQ(plan.path, c.path);
+        EXPECT_FLOAT_EQ(plan.destLeft, float(c.in.drawX));
+        EXPECT_FLOAT_EQ(plan.destTop, float(c.in.drawY));
+        EXPECT_FLOAT_EQ(plan.destRight, float(c.in.drawX + c.in.drawWidth));
+        EXPECT_FLOAT_EQ(plan.destBottom, float(c.in.drawY + c.in.drawHeight));
+        if (c.path == FramePath::TwoStage) {
+            EXPECT_EQ(plan.k, c.k);
+            EXPECT_EQ(plan.linearScaleX, c.linearX);
+            EXPECT_EQ(plan.linearScaleY, c.linearY);
+            // The two stages together land exactly on the layout's size.
+            EXPECT_NEAR(kBw * plan.k * plan.linearScaleX, c.in.drawWidth, 1e-3);
+            EXPECT_NEAR(kBh * plan.k * plan.linearScaleY, c.in.drawHeight, 1e-3);
+        }
+    }
+}
+
+TEST(FramePlan, NothingIsDrawnWithoutAreaOrBitmap) {
+    FrameInput noLayout = layout(0, 0, 0, 0, true);
+    EXPECT_EQ(planFrame(noLayout).path, FramePath::Skip);
+    FrameInput noHeight = layout(0, 0, 640, 0, true);
+    EXPECT_EQ(planFrame(noHeight).path, FramePath::Skip);
+    FrameInput noBitmap = layout(0, 0, 1280, 640, true);
+    noBitmap.haveBoardBitmap = false;
+    EXPECT_EQ(planFrame(noBitmap).path, FramePath::Skip);
+}
+
+TEST(FramePlan, MissingLinearScaleFallsBackToTheDirectPath) {
+    FrameInput in = layout(0, 100, 1000, 500, false);
+    in.haveLinearScale = false;
+    EXPECT_EQ(planFrame(in).path, FramePath::Direct);
+}
+
+TEST(FramePlan, GlowScalesTheBlurOntoTheBoardAndNeedsTheEffect) {
+    FrameInput in = layout(0, 25, 1300, 650, false);
+    in.glow = true;
+    FramePlan plan = planFrame(in);
+    ASSERT_TRUE(plan.drawGlow);
+    EXPECT_FLOAT_EQ(plan.glowScaleX, 1300.0f / 640.0f);
+    EXPECT_FLOAT_EQ(plan.glowScaleY, 650.0f / 320.0f);
+
+    // Without the blur the won board is still drawn, only sharp.
+    in.haveGlowEffect = false;
+    plan = planFrame(in);
+    EXPECT_FALSE(plan.drawGlow);
+    EXPECT_EQ(plan.path, FramePath::TwoStage);
+
+    in.glow = false;
+    in.haveGlowEffect = true;
+    EXPECT_FALSE(planFrame(in).drawGlow);
+}
