@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh play
 
-cmake --preset windows -DTORVIX_TESTS=OFF >/dev/null
+cmake --preset windows >/dev/null
 cmake --build --preset windows --target torvix -j "$(nproc)"
 exe=$PWD/build/windows/win/torvix.exe
 

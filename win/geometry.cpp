@@ -34,9 +34,10 @@ Point TorvixApp::maxBoardTiles() const {
 }
 
 void TorvixApp::computeLayout(int clientWidth, int clientHeight) {
-    if (clientWidth <= 0 || clientHeight <= 0) return;
     const int bw = bitmapWidth();
     const int bh = bitmapHeight();
+    // A minimised window reports 0 x 0; and without a board there is no scale to find.
+    if (clientWidth <= 0 || clientHeight <= 0 || bw == 0 || bh == 0) return;
     int tilePx = integerScaling ? wholeMultipleTilePx(clientWidth, clientHeight) : 0;
     if (tilePx != 0) {
         drawWidth = board.tilesWide * tilePx;

@@ -1,0 +1,238 @@
+// The recording window system, the platform half of TorvixApp and the image store of the shell tests.
+#include "tests/win/fake_window_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/board.h"
+#include "render/image_store.h"
+#include "render/tile_drawing.h"
+#include "win/torvix_app.h"
+#include "win/window_system.h"
+
+namespace fake {
+namespace {
+
+// Distinct addresses for the window and the Direct2D objects; nothing ever dereferences them.
+unsigned char windowObject;
+unsigned char renderTargetObject;
+unsigned char boardBitmapObject;
+
+constexpr std::int32_t kFailure = static_cast<std::int32_t>(0x80004005u);
+
+std::string narrow(const wchar_t* text) {
+    std::string s;
+    for (; *text; ++text) s += static_cast<char>(*text);
+    return s;
+}
+
+std::string joined(std::string_view name, std::initializer_list<int> values) {
+    std::string s(name);
+    for (int v : values) s += " " + std::to_string(v);
+    return s;
+}
+
+void record(std::string event) { state().log.push_back(std::move(event)); }
+
+void record(WindowHandle window, std::string event) {
+    if (window != windowHandle()) ADD_FAILURE() << event << " named another window";
+    record(std::move(event));
+}
+
+bool isQuery(std::string_view event) {
+    std::string_view kind = event.substr(0, event.find(' '));
+    return kind == "workArea" || kind == "adjustWindowRect" || kind == "windowRect" || kind == "clientRect" ||
+           kind == "dpiForWindow";
+}
+
+Rect clientOf(Rect outer) {
+    Rect f = frameAt(state().dpi);
+    return {0, 0, std::max(outer.width() - f.width(), 0),
+            std::max(outer.height() - f.height() - state().menuWrapExtra, 0)};
+}
+
+// As the system does inside the move call: the size message reaches the window before the move returns.
+void deliverSize() {
+    Rect c = client();
+    theApp->handleMessage(windowHandle(), Msg::kSize, 0, (static_cast<LParam>(c.height()) << 16) | c.width());
+}
+
+void move(int x, int y, int width, int height) {
+    Rect& window = state().window;
+    bool resized = window.width() != width || window.height() != height;
+    window = {x, y, x + width, y + height};
+    if (resized) deliverSize();
+}
+
+}  // namespace
+
+WindowSystemState& state() {
+    static WindowSystemState s;
+    return s;
+}
+
+void reset() { state() = WindowSystemState{}; }
+
+WindowHandle windowHandle() { return reinterpret_cast<WindowHandle>(&windowObject); }
+
+Rect frameAt(std::uint32_t dpi) {
+    auto scaled = [dpi](int v) { return static_cast<int>(static_cast<std::int64_t>(v) * dpi / 96); };
+    const Rect& i = state().inset;
+    return {-scaled(i.left), -scaled(i.top), scaled(i.right), scaled(i.bottom)};
+}
+
+Rect client() { return clientOf(state().window); }
+
+void userSetsWindow(Rect outer) {
+    state().window = outer;
+    deliverSize();
+}
+
+std::vector<std::string> actions() {
+    std::vector<std::string> out;
+    for (const std::string& e : state().log)
+        if (!isQuery(e)) out.push_back(e);
+    return out;
+}
+
+std::vector<std::string> events(std::initializer_list<std::string_view> kinds) {
+    std::vector<std::string> out;
+    for (const std::string& e : state().log) {
+        std::string_view kind = std::string_view(e).substr(0, e.find(' '));
+        if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) out.push_back(e);
+    }
+    return out;
+}
+
+}  // namespace fake
+
+namespace WindowSystem {
+
+using fake::record;
+using fake::state;
+
+Rect workArea(WindowHandle window) {
+    record(window, "workArea");
+    return state().work;
+}
+
+Rect adjustWindowRect(Rect client, std::uint32_t style, std::uint32_t dpi) {
+    record("adjustWindowRect dpi=" + std::to_string(dpi) +
+           (style == kOverlappedWindowStyle ? "" : " style?"));
+    Rect f = fake::frameAt(dpi);
+    return {client.left + f.left, client.top + f.top, client.right + f.right, client.bottom + f.bottom};
+}
+
+Rect windowRect(WindowHandle window) {
+    record(window, "windowRect");
+    return state().window;
+}
+
+Rect clientRect(WindowHandle window) {
+    record(window, "clientRect");
+    return fake::client();
+}
+
+void moveWindow(WindowHandle window, int x, int y, int width, int height) {
+    record(window, fake::joined("moveWindow", {x, y, width, height}));
+    fake::move(x, y, width, height);
+}
+
+void setWindowPos(WindowHandle window, int x, int y, int width, int height) {
+    record(window, fake::joined("setWindowPos", {x, y, width, height}));
+    fake::move(x, y, width, height);
+}
+
+std::uint32_t dpiForWindow(WindowHandle window) {
+    record(window, "dpiForWindow");
+    return state().dpi;
+}
+
+void setTitle(WindowHandle window, const wchar_t* text) {
+    state().title = fake::narrow(text);
+    record(window, "setTitle " + state().title);
+}
+
+void setMenuText(WindowHandle window, unsigned commandId, const wchar_t* text) {
+    state().menuTexts[commandId] = fake::narrow(text);
+    record(window, "setMenuText " + std::to_string(commandId) + " " + state().menuTexts[commandId]);
+}
+
+void setMenuCheck(WindowHandle window, unsigned commandId, bool checked) {
+    state().menuChecks[commandId] = checked;
+    record(window, fake::joined("setMenuCheck", {static_cast<int>(commandId), checked ? 1 : 0}));
+}
+
+void startTimer(WindowHandle window, unsigned timerId, unsigned periodMs) {
+    state().timers.insert(timerId);
+    record(window, fake::joined("startTimer", {static_cast<int>(timerId), static_cast<int>(periodMs)}));
+}
+
+void stopTimer(WindowHandle window, unsigned timerId) {
+    state().timers.erase(timerId);
+    record(window, fake::joined("stopTimer", {static_cast<int>(timerId)}));
+}
+
+void invalidate(WindowHandle window) { record(window, "invalidate"); }
+void beginPaint(WindowHandle window) { record(window, "beginPaint"); }
+void endPaint(WindowHandle window) { record(window, "endPaint"); }
+void sleepMs(unsigned ms) { record(fake::joined("sleep", {static_cast<int>(ms)})); }
+
+void destroyWindow(WindowHandle window) {
+    state().destroyed = true;
+    record(window, "destroyWindow");
+}
+
+LResult defaultHandling(WindowHandle window, unsigned message, WParam, LParam) {
+    record(window, fake::joined("defaultHandling", {static_cast<int>(message)}));
+    return fake::kDefaultAnswer;
+}
+
+}  // namespace WindowSystem
+
+std::int32_t TorvixApp::createDeviceResources() {
+    fake::record("createDeviceResources");
+    if (renderTarget) return 0;
+    if (fake::state().failDeviceResources) return fake::kFailure;
+    renderTarget = reinterpret_cast<ID2D1HwndRenderTarget*>(&fake::renderTargetObject);
+    // As the device layer does after a lost device: a board image made anew shows the board state.
+    if (!boardBitmap && board.tilesWide != 0 && board.tilesHigh != 0) {
+        boardBitmap = reinterpret_cast<ID2D1Bitmap*>(&fake::boardBitmapObject);
+        markAllDirty();
+        flushDirtyTiles();
+    }
+    return 0;
+}
+
+void TorvixApp::discardDeviceResources() {
+    fake::record("discardDeviceResources");
+    renderTarget = nullptr;
+    boardBitmap = nullptr;
+}
+
+std::int32_t TorvixApp::render(bool glow) {
+    fake::record(glow ? "render glow=1" : "render glow=0");
+    return 0;
+}
+
+bool TorvixApp::replaceBoardBitmap() {
+    fake::record("replaceBoardBitmap " + std::to_string(board.tilesWide) + "x" +
+                 std::to_string(board.tilesHigh));
+    boardBitmap = nullptr;
+    if (fake::state().failBoardBitmap) return false;
+    boardBitmap = reinterpret_cast<ID2D1Bitmap*>(&fake::boardBitmapObject);
+    return true;
+}
+
+void TorvixApp::resizeRenderTarget(int width, int height) {
+    fake::record(fake::joined("resizeRenderTarget", {width, height}));
+}
+
+TorvixApp::~TorvixApp() = default;
+
+void copySheetCell(int destX, int destY, int sheetX, int sheetY) {
+    fake::record("copy dest=(" + std::to_string(destX) + "," + std::to_string(destY) + ") sheet=(" +
+                 std::to_string(sheetX) + "," + std::to_string(sheetY) + ")");
+}

@@ -1,0 +1,55 @@
+// A window system for the shell tests: plain state and one ordered log of every call the shell makes.
+// A call that names a window other than the app's fails the running test on the spot.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/window_types.h"
+
+namespace fake {
+
+// What default handling answers, so a test can tell it from the handlers' own answers.
+constexpr LResult kDefaultAnswer = 0xDEF;
+
+struct WindowSystemState {
+    Rect work = {0, 0, 1920, 1040};
+    // How far the outer window reaches past each client edge at 96 DPI; other DPIs scale it.
+    Rect inset = {8, 51, 8, 8};
+    // Client height a wrapped menu bar takes beyond the one line the frame counts.
+    int menuWrapExtra = 0;
+    Rect window = {0, 0, 0, 0};
+    // The window's DPI as the system reports it; the client size follows this one, not the app's field.
+    std::uint32_t dpi = 96;
+    bool failDeviceResources = false;
+    bool failBoardBitmap = false;
+
+    std::set<unsigned> timers;
+    std::string title;
+    std::map<unsigned, std::string> menuTexts;
+    std::map<unsigned, bool> menuChecks;
+    bool destroyed = false;
+    std::vector<std::string> log;
+};
+
+WindowSystemState& state();
+void reset();
+WindowHandle windowHandle();
+
+// The frame as (left, top, right, bottom) offsets around an empty client rectangle.
+Rect frameAt(std::uint32_t dpi);
+Rect client();
+// The user leaves the window at this outer rectangle; the size message follows as after a drag.
+void userSetsWindow(Rect outer);
+
+// The log without the queries (work area, frame, rectangles, DPI): what the shell did, in order.
+std::vector<std::string> actions();
+// The logged events whose first word is one of `kinds`, in order.
+std::vector<std::string> events(std::initializer_list<std::string_view> kinds);
+
+}  // namespace fake

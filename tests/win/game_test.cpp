@@ -1,0 +1,178 @@
+// New games, the title suffix, the move counter, the menu commands and the paint message.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "tests/win/fake_window_system.h"
+#include "tests/win/shell_fixture.h"
+#include "win/torvix_app.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using Game = ShellTest;
+
+TEST_F(Game, FirstGameFitsTheWindowShowsZeroMovesAndDrawsEveryCell) {
+    app.titleStatus = kTitleLoaded;
+    app.preferredTilePx = 32;
+    EXPECT_EQ(send(Msg::kCommand, CMD_START_GAME), 0);
+
+    // The celebration stops before anything is made; the counter was never written, so 0 is.
+    const Strings setup = {"setTitle Torvix",
+                           "stopTimer 1",
+                           "stopTimer 2",
+                           "stopTimer 3",
+                           "createDeviceResources",
+                           "replaceBoardBitmap 20x10",
+                           "moveWindow 632 330 656 379",
+                           "resizeRenderTarget 640 320",
+                           "render glow=0",
+                           "setMenuText 32772 Moves: 0"};
+    const Strings actions = fake::actions();
+    ASSERT_EQ(actions.size(), setup.size() + 200 + 1);
+    EXPECT_EQ(Strings(actions.begin(), actions.begin() + setup.size()), setup);
+    std::size_t i = setup.size();
+    for (int x = 0; x < 20; ++x) {
+        for (int y = 0; y < 10; ++y, ++i) {
+            const std::string dest =
+                "copy dest=(" + std::to_string(x * 32) + "," + std::to_string(y * 32) + ")";
+            EXPECT_TRUE(actions[i].starts_with(dest)) << actions[i] << " where " << dest << " was due";
+        }
+    }
+    EXPECT_EQ(actions.back(), "render glow=0");
+    EXPECT_EQ(board.moveCount, 0u);
+    EXPECT_EQ(board.endX, 20);
+    EXPECT_EQ(board.endY, 10);
+    EXPECT_NE(board.sourceX, kNoSource);
+}
+
+TEST_F(Game, NewGameOnlyLowersTheBoardToWhatTheMonitorHolds) {
+    fake::state().work = {0, 0, 1280, 680};  // holds 39 x 19
+    struct Case {
+        int wide, high;
+        int fitWide, fitHigh;
+    };
+    const Case cases[] = {{127, 127, 39, 19}, {50, 10, 39, 10}, {10, 50, 10, 19}, {5, 5, 5, 5}};
+    for (const Case& c : cases) {
+        board.tilesWide = static_cast<std::uint8_t>(c.wide);
+        board.tilesHigh = static_cast<std::uint8_t>(c.high);
+        log().clear();
+        send(Msg::kCommand, CMD_START_GAME);
+        EXPECT_EQ(board.tilesWide, c.fitWide);
+        EXPECT_EQ(board.tilesHigh, c.fitHigh);
+        EXPECT_EQ(board.endX, c.fitWide);
+        EXPECT_EQ(
+            fake::events({"replaceBoardBitmap"}),
+            (Strings{"replaceBoardBitmap " + std::to_string(c.fitWide) + "x" + std::to_string(c.fitHigh)}));
+    }
+}
+
+TEST_F(Game, NewGameWithoutABoardBitmapKeepsTheOldGameButStopsTheCelebration) {
+    for (bool deviceFails : {true, false}) {
+        SCOPED_TRACE(deviceFails ? "device resources fail" : "board bitmap fails");
+        fake::state().failDeviceResources = false;
+        fake::state().failBoardBitmap = false;
+        send(Msg::kCommand, CMD_START_GAME);
+        board.moveCount = 5;
+        app.updateMoveCounter();
+        fake::state().timers = {TIMER_GLOW, TIMER_IDLE, TIMER_SPIN};
+        app.titleStatus = kTitleSaved;
+        if (deviceFails) {
+            app.discardDeviceResources();
+            fake::state().failDeviceResources = true;
+        } else {
+            fake::state().failBoardBitmap = true;
+        }
+        auto before = std::make_unique<Board>(board);
+        log().clear();
+
+        EXPECT_EQ(send(Msg::kCommand, CMD_START_GAME), 0);
+        Strings expected = {"setTitle Torvix", "stopTimer 1", "stopTimer 2", "stopTimer 3",
+                            "createDeviceResources"};
+        if (!deviceFails) expected.push_back("replaceBoardBitmap 20x10");
+        expected.push_back("render glow=0");
+        EXPECT_EQ(fake::actions(), expected);
+        EXPECT_TRUE(sameBoard(board, *before));
+        EXPECT_TRUE(fake::state().timers.empty());
+        EXPECT_EQ(app.boardBitmap, nullptr);
+        EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: 5");
+    }
+}
+
+TEST_F(Game, TitleIsRewrittenOnlyWhenItsSuffixChanges) {
+    app.setTitleStatus(kTitleSaved);
+    app.setTitleStatus(kTitleSaved);
+    app.setTitleStatus(kTitleSaveFailed);
+    app.setTitleStatus(kTitleLoaded);
+    app.setTitleStatus(kTitleLoadFailed);
+    app.setTitleStatus(nullptr);
+    app.setTitleStatus(nullptr);
+    EXPECT_EQ(log(),
+              (Strings{"setTitle Torvix - saved", "setTitle Torvix - save failed", "setTitle Torvix - loaded",
+                       "setTitle Torvix - load failed", "setTitle Torvix"}));
+}
+
+TEST_F(Game, TitleSuffixWithoutAWindowIsOnlyRemembered) {
+    app.hwnd = nullptr;
+    app.setTitleStatus(kTitleSaved);
+    EXPECT_TRUE(log().empty());
+    EXPECT_EQ(app.titleStatus, kTitleSaved);
+}
+
+TEST_F(Game, MoveCounterShowsTheCountUpToEightDigits) {
+    struct Case {
+        std::uint32_t count;
+        const char* text;
+    };
+    const Case cases[] = {{0, "Moves: 0"},
+                          {7, "Moves: 7"},
+                          {99999999, "Moves: 99999999"},
+                          {100000000, "Moves: 99999999"},
+                          {0xFFFFFFFE, "Moves: 99999999"}};
+    for (const Case& c : cases) {
+        board.moveCount = c.count;
+        log().clear();
+        app.updateMoveCounter();
+        EXPECT_EQ(log(), (Strings{std::string("setMenuText 32772 ") + c.text})) << c.count;
+    }
+    log().clear();
+    app.updateMoveCounter();
+    EXPECT_TRUE(log().empty()) << "rewritten although the count did not change";
+}
+
+TEST_F(Game, CommandsActOnTheirLowHalfAndUnknownOnesGetDefaultHandling) {
+    // Accelerators send 1 in the notification half.
+    constexpr WParam kFromAccelerator = WParam{1} << 16;
+    for (WParam w : {WParam{CMD_MOVES}, WParam{40000}, kFromAccelerator | CMD_MOVES}) {
+        log().clear();
+        EXPECT_EQ(send(Msg::kCommand, w), fake::kDefaultAnswer);
+        EXPECT_EQ(log(), (Strings{"defaultHandling 273"}));
+    }
+    EXPECT_TRUE(app.soundOn);
+    EXPECT_TRUE(app.integerScaling);
+
+    log().clear();
+    EXPECT_EQ(send(Msg::kCommand, kFromAccelerator | CMD_SOUND), 0);
+    EXPECT_FALSE(app.soundOn);
+    EXPECT_EQ(send(Msg::kCommand, CMD_SOUND), 0);
+    EXPECT_TRUE(app.soundOn);
+    EXPECT_EQ(log(), (Strings{"setMenuCheck 32777 0", "setMenuCheck 32777 1"}));
+
+    log().clear();
+    EXPECT_EQ(send(Msg::kCommand, kFromAccelerator | CMD_EXIT), 0);
+    EXPECT_EQ(log(), (Strings{"destroyWindow"}));
+}
+
+TEST_F(Game, PaintDrawsWithoutGlowAndUnhandledMessagesGetDefaultHandling) {
+    EXPECT_EQ(send(Msg::kPaint), 0);
+    EXPECT_EQ(log(), (Strings{"beginPaint", "render glow=0", "endPaint"}));
+    log().clear();
+    constexpr unsigned kSetCursor = 0x0020;
+    EXPECT_EQ(send(kSetCursor), fake::kDefaultAnswer);
+    EXPECT_EQ(log(), (Strings{"defaultHandling 32"}));
+}
+
+}  // namespace
