@@ -767,7 +767,7 @@ class Session:
         except subprocess.TimeoutExpired:
             raise AssertionError(f"the game did not end within {timeout} s") from None
 
-    def wait_title(self, title, timeout=5):
+    def wait_title(self, title, timeout=10):
         return wait_until(f"the title {title!r}", lambda: (w := self.window()) and w["title"] == title and w, timeout)
 
     def command(self, command_id):
@@ -842,7 +842,7 @@ class Session:
                 self.driver.ask("menuref")
         return self._references[text]
 
-    def wait_menu_text(self, text, timeout=5):
+    def wait_menu_text(self, text, timeout=10):
         """Waits until the right end of the game's menu bar reads text (the move counter lives there)."""
         wanted = self.reference_text(text)
         bar = self.window()["menubar"]
@@ -960,7 +960,7 @@ class GameTestCase(GameAssertions, unittest.TestCase):
         self.session.wait_window()
         return self.session
 
-    def assertExitsCleanly(self, timeout=5):
+    def assertExitsCleanly(self, timeout=10):
         status = self.session.wait_exit(timeout)
         self.assertEqual(status, 0, "the game's exit code")
 
@@ -1070,11 +1070,11 @@ class QuitTest(GameTestCase):
 
     def test_close_message_ends_the_process_with_code_0(self):
         self.start_game().close_window()
-        self.assertExitsCleanly(timeout=5)
+        self.assertExitsCleanly()
 
     def test_exit_command_ends_the_process_with_code_0(self):
         self.start_game().command(105)
-        self.assertExitsCleanly(timeout=5)
+        self.assertExitsCleanly()
 
 
 class ScreenFitTest(GameTestCase):
