@@ -46,4 +46,9 @@ if [[ -z ${DISPLAY:-} ]]; then
 fi
 
 echo "Starting Torvix"
-wine "$exe"
+if [[ -n ${xvfb:-} ]]; then
+    # No window manager on the virtual screen: a Wine desktop draws the window's frame and caption.
+    wine explorer /desktop=Torvix,1920x1080 "$exe"
+else
+    wine "$exe"
+fi
