@@ -240,7 +240,7 @@ std::string showReference(const std::string& text) {
     // Bottom left, where the centred game window does not reach; never activated, so the game keeps the
     // focus.
     referenceWindow = CreateWindowExW(WS_EX_NOACTIVATE, L"TorvixE2EReference", L"Torvix e2e reference",
-                                      WS_OVERLAPPEDWINDOW, work.left, work.bottom - 100, 360, 100, nullptr,
+                                      WS_OVERLAPPEDWINDOW, work.left, work.bottom - 100, 220, 100, nullptr,
                                       bar, GetModuleHandleW(nullptr), nullptr);
     if (!referenceWindow) {
         DestroyMenu(bar);

@@ -795,11 +795,12 @@ class Session:
         image.save_png(path)
         return path
 
-    def settled(self, rect, label=None, timeout=10, accept=lambda crop: True):
+    def settled(self, rect, label=None, timeout=10, accept=lambda crop: True, moving=False):
         """A crop of the screen that two consecutive screenshots agree on (and that accept() takes).
 
         A frame can be presented in parts, and X can briefly show what was there before, so one shot alone
-        may catch a picture the game never meant to show.
+        may catch a picture the game never meant to show. A picture that never stands still (moving) is
+        taken from one shot that accept() takes.
         """
         previous = None
 
@@ -807,7 +808,7 @@ class Session:
             nonlocal previous
             self.check_running()
             crop = self.screenshot().crop(rect)
-            same = previous is not None and crop.data == previous.data and accept(crop)
+            same = (moving or previous is not None and crop.data == previous.data) and accept(crop)
             previous = crop
             return crop if same else None
 
@@ -860,7 +861,7 @@ class Session:
                 self.save(shown["crop"], "menu-bar-mismatch")
             raise
 
-    def read_board(self, columns, rows, label="board", timeout=10, until=lambda board: True):
+    def read_board(self, columns, rows, label="board", timeout=10, until=lambda board: True, moving=False):
         """The board once the client area has settled on a picture of the full grid that until() accepts."""
         info = self.window()
         shown = {}
@@ -869,7 +870,7 @@ class Session:
             shown["board"] = find_board(crop, columns, rows)
             return shown["board"] is not None and until(shown["board"])
 
-        crop = self.settled(info["client"], label, timeout, accept=whole)
+        crop = self.settled(info["client"], label, timeout, accept=whole, moving=moving)
         return info, crop, shown["board"]
 
     # -- files and sound ---------------------------------------------------------------------------------------
@@ -1162,6 +1163,94 @@ class ScalingTest(GameTestCase):
         _, crop, board = session.read_board(20, 10, "on-again")
         self.assertBoardAt(board, snapped["client"], (0, 0), (640, 320))
         self.assertEqual(off_palette(crop), [])
+
+def solve(board):
+    """Quarter turns per cell that join every tile to the source, found from the picture alone; None if none do.
+
+    Cells are settled row by row, each orientation checked against the border and the neighbours above and to
+    the left; a full assignment counts only when it is one connected tree, which holds every cell.
+    """
+    order = [(x, y) for y in range(board.rows) for x in range(board.columns)]
+    chosen, turns = {}, {}
+
+    def orientations(links):
+        seen = {}
+        for turn in range(4):
+            seen.setdefault(links, turn)
+            links = turned_clockwise(links)
+        return seen.items()
+
+    def fits(at, links):
+        for dx, dy, bit in DIRECTIONS:
+            there = (at[0] + dx, at[1] + dy)
+            if there not in board.cells:
+                if links & bit:
+                    return False
+            elif there in chosen and bool(links & bit) != bool(chosen[there] & OPPOSITE[bit]):
+                return False
+        return True
+
+    def connected():
+        start = order[0]
+        seen, todo = {start}, [start]
+        while todo:
+            x, y = todo.pop()
+            for dx, dy, bit in DIRECTIONS:
+                there = (x + dx, y + dy)
+                if chosen[(x, y)] & bit and there not in seen:
+                    seen.add(there)
+                    todo.append(there)
+        return len(seen) == len(order)
+
+    def search(i):
+        if i == len(order):
+            return connected()
+        at = order[i]
+        for links, turn in orientations(board.cells[at].links):
+            if fits(at, links):
+                chosen[at], turns[at] = links, turn
+                if search(i + 1):
+                    return True
+                del chosen[at]
+        return False
+
+    return dict(turns) if search(0) else None
+
+
+class WinTest(GameTestCase):
+    """Solving a puzzle with real clicks, on a screen small enough for a quick one."""
+
+    def test_solved_board_stays_lit_ignores_clicks_and_starts_spinning(self):
+        session = self.start_game(screen=(340, 250))
+        info = session.window()
+        work, window, client = info["work"], info["window"], info["client"]
+        frame = (window[2] - window[0] - (client[2] - client[0]), window[3] - window[1] - (client[3] - client[1]))
+        # The board is lowered to what the screen holds at 32 px per tile beside the frame.
+        columns = min(20, (work[2] - work[0] - frame[0]) // 32)
+        rows = min(10, (work[3] - work[1] - frame[1]) // 32)
+        _, _, board = session.read_board(columns, rows, "scrambled")
+        turns = solve(board)
+        self.assertIsNotNone(turns, "no orientation of the tiles shown joins them all")
+        moves = 0
+        for at, turn in turns.items():
+            for _ in range(turn):
+                session.click(*board.cell_centre(*at))
+                moves += 1
+        if moves == 0:
+            self.skipTest("the scramble left the puzzle solved, so no click can win it")
+
+        _, _, solved = session.read_board(columns, rows, "solved", until=lambda b: all(
+            c.powered and not c.unpowered for c in b.cells.values()))
+        session.wait_menu_text(f"Moves: {moves}")
+
+        # Pressed before the celebration starts, so by the time tiles spin it has long been handled.
+        session.click(*board.cell_centre(0, 0))
+        _, _, spinning = session.read_board(columns, rows, "spinning", timeout=20, moving=True, until=lambda b: any(
+            b.cells[at].links != solved.cells[at].links for at in b.cells))
+        for at, cell in spinning.cells.items():
+            self.assertTrue(cell.powered and not cell.unpowered, f"spun tile {at} is no longer drawn lit")
+        session.wait_menu_text(f"Moves: {moves}")
+
 
 # DLLs that every Windows 10 installation has; the exe must not need a runtime shipped beside it. XAudio2 is
 # missing on purpose: the game loads it at run time and must start without it.
