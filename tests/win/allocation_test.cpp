@@ -1,0 +1,97 @@
+// Play allocates nothing: a new game, hundreds of clicks, a win and the celebration, with new counted.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "core/board.h"
+#include "render/image_store.h"
+#include "win/torvix_app.h"
+#include "win/window_system.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+std::atomic<bool> counting{false};
+
+// The window system as the game sees it during play, doing nothing that could allocate on its behalf.
+WindowHandle const kWindow = reinterpret_cast<WindowHandle>(static_cast<std::uintptr_t>(0x1000));
+Rect window = {0, 0, 1296, 699};
+std::uint8_t bitmapStandIn;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// Through a pointer, so the compiler does not pair this free with the new expression it sees inlined.
+void (*volatile releaseMemory)(void*) = std::free;
+void operator delete(void* p) noexcept { releaseMemory(p); }
+void operator delete(void* p, std::size_t) noexcept { releaseMemory(p); }
+
+namespace WindowSystem {
+Rect workArea(WindowHandle) { return {0, 0, 1920, 1040}; }
+Rect adjustWindowRect(Rect c, std::uint32_t, std::uint32_t) {
+    return {c.left - 8, c.top - 51, c.right + 8, c.bottom + 8};
+}
+Rect windowRect(WindowHandle) { return window; }
+Rect clientRect(WindowHandle) { return {0, 0, window.width() - 16, window.height() - 59}; }
+void moveWindow(WindowHandle w, int x, int y, int width, int height) {
+    window = {x, y, x + width, y + height};
+    theApp->handleMessage(w, Msg::kSize, 0, static_cast<LParam>((height - 59) << 16 | (width - 16)));
+}
+void setWindowPos(WindowHandle w, int x, int y, int width, int height) { moveWindow(w, x, y, width, height); }
+std::uint32_t dpiForWindow(WindowHandle) { return 96; }
+void setTitle(WindowHandle, const wchar_t*) {}
+void setMenuText(WindowHandle, unsigned, const wchar_t*) {}
+void setMenuCheck(WindowHandle, unsigned, bool) {}
+void startTimer(WindowHandle, unsigned, unsigned) {}
+void stopTimer(WindowHandle, unsigned) {}
+void invalidate(WindowHandle) {}
+void beginPaint(WindowHandle) {}
+void endPaint(WindowHandle) {}
+void sleepMs(unsigned) {}
+void destroyWindow(WindowHandle) {}
+LResult defaultHandling(WindowHandle, unsigned, WParam, LParam) { return 0; }
+}  // namespace WindowSystem
+
+TorvixApp::~TorvixApp() = default;
+std::int32_t TorvixApp::createDeviceResources() {
+    renderTarget = reinterpret_cast<ID2D1HwndRenderTarget*>(&bitmapStandIn);
+    return 0;
+}
+void TorvixApp::discardDeviceResources() {}
+std::int32_t TorvixApp::render(bool) { return 0; }
+bool TorvixApp::replaceBoardBitmap() {
+    boardBitmap = reinterpret_cast<ID2D1Bitmap*>(&bitmapStandIn);
+    return true;
+}
+void TorvixApp::resizeRenderTarget(int, int) {}
+void copySheetCell(int, int, int, int) {}
+
+TEST(Play, AllocatesNothingFromTheFirstGameThroughTheCelebration) {
+    std::srand(7);
+    TorvixApp app;
+    theApp = &app;
+    app.hwnd = kWindow;
+
+    counting = true;
+    app.handleMessage(kWindow, Msg::kCommand, CMD_START_GAME, 0);
+    // Clicks all over the board, the margins included, until it happens to be solved or the clicks run out.
+    for (int i = 0; i < 20000 && !board.solved; ++i) {
+        int x = std::rand() % 1400, y = std::rand() % 700;
+        app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, static_cast<LParam>(y << 16 | x));
+    }
+    app.handleMessage(kWindow, Msg::kTimer, TIMER_GLOW, 0);
+    app.handleMessage(kWindow, Msg::kTimer, TIMER_IDLE, 0);
+    for (int i = 0; i < 1000; ++i) app.handleMessage(kWindow, Msg::kTimer, TIMER_SPIN, 0);
+    app.handleMessage(kWindow, Msg::kPaint, 0, 0);
+    app.handleMessage(kWindow, Msg::kCommand, CMD_INTEGER_SCALING, 0);
+    counting = false;
+
+    EXPECT_GT(board.moveCount, 0u);
+    EXPECT_EQ(allocations.load(), 0);
+}
