@@ -31,4 +31,21 @@ function(torvix_test name)
   torvix_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(CMAKE_CROSSCOMPILING)
+    # CTest runs the Windows binary through the emulator (wine) in a prefix of the build tree's own.
+    set_tests_properties(${name} PROPERTIES
+      FIXTURES_REQUIRED torvix_unit_prefix
+      ENVIRONMENT "WINEPREFIX=${TORVIX_UNIT_PREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=winedbg.exe=d")
+  endif()
+endfunction()
+
+# A Wine prefix for the unit tests of the cross build, made once by a setup test that the others wait for.
+function(torvix_wine_prefix)
+  set(TORVIX_UNIT_PREFIX ${CMAKE_BINARY_DIR}/unit-prefix CACHE INTERNAL "")
+  add_test(NAME unit_prefix
+    COMMAND ${CMAKE_COMMAND} -DPREFIX=${TORVIX_UNIT_PREFIX} -P ${PROJECT_SOURCE_DIR}/cmake/WinePrefix.cmake)
+  set_tests_properties(unit_prefix PROPERTIES FIXTURES_SETUP torvix_unit_prefix TIMEOUT 400)
+  add_test(NAME unit_prefix_stop
+    COMMAND ${CMAKE_COMMAND} -DPREFIX=${TORVIX_UNIT_PREFIX} -DSTOP=1 -P ${PROJECT_SOURCE_DIR}/cmake/WinePrefix.cmake)
+  set_tests_properties(unit_prefix_stop PROPERTIES FIXTURES_CLEANUP torvix_unit_prefix TIMEOUT 60)
 endfunction()
