@@ -4,7 +4,8 @@ function(torvix_warnings target)
   if(MSVC)
     target_compile_options(${target} PRIVATE /W4 /WX /permissive-)
   else()
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    # Pedantic too: the same sources must build with MSVC, so no compiler extension may creep in.
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
   endif()
 endfunction()
 
