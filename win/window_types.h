@@ -88,7 +88,5 @@ constexpr unsigned kSpinMs = 10;
 constexpr unsigned kWinPauseMs = 250;
 
 constexpr int kMenuId = 109;
-constexpr int kAboutDialogId = 103;
-constexpr int kSettingsDialogId = 132;
 constexpr int kTileSheetId = 130;
 constexpr int kIconId = 134;
