@@ -69,6 +69,13 @@ constexpr std::uint8_t rotateLinks(std::uint8_t v) {
     return static_cast<std::uint8_t>(links | (v & POWERED));
 }
 
+// One quarter turn counter-clockwise: N->W->S->E->N, the inverse of rotateLinks on links and power.
+constexpr std::uint8_t rotateLinksBack(std::uint8_t v) {
+    unsigned links = v & kLinkMask;
+    if (links & LINK_N) links += 16u;
+    return static_cast<std::uint8_t>((links >> 1) | (v & POWERED));
+}
+
 // Neighbour coordinates are signed bytes, so column -1 and column 127 both fall outside.
 inline bool insideBoard(std::int8_t x, std::int8_t y) {
     return static_cast<std::int8_t>(board.originX) <= x && x < board.endX &&

@@ -26,9 +26,15 @@ constexpr std::uint8_t kDefaultTilesHigh = 10;
 // "Moves: " leaves eight digits in the 16-unit counter text.
 constexpr std::uint32_t kLargestShownMoveCount = 99999999;
 
-void turnTile(int column, int row) {
+void turnTile(int column, int row, Turn turn = Turn::Clockwise) {
     std::uint8_t& v = board.tiles[cellIndex(column, row)];
-    v = rotateLinks(v);
+    v = turn == Turn::Clockwise ? rotateLinks(v) : rotateLinksBack(v);
+}
+
+// The pressed look of a value shows it halfway through the clockwise turn that reached it. A turn back
+// passes the same halfway point, so it shows the pressed look of the value it left.
+std::uint8_t pressedLook(std::uint8_t turned, Turn turn) {
+    return turn == Turn::Clockwise ? turned : rotateLinks(turned);
 }
 
 }  // namespace
@@ -50,17 +56,17 @@ bool TorvixApp::cellAtPoint(int x, int y, BoardCell& cell) const {
     return true;
 }
 
-void TorvixApp::clickCell(int column, int row) {
+void TorvixApp::clickCell(int column, int row, Turn turn) {
     rebuildLostBoardImage();
     setTitleStatus(nullptr);
     board.moveCount += 1;
     updateMoveCounter();
-    turnTile(column, row);
+    turnTile(column, row, turn);
     const std::uint8_t x = static_cast<std::uint8_t>(column);
     const std::uint8_t y = static_cast<std::uint8_t>(row);
     const std::uint8_t value = board.tiles[cellIndex(column, row)];
     // The pressed picture goes on screen before the flood runs, so the click feels immediate.
-    drawTile(x, y, value, true);
+    drawTile(x, y, pressedLook(value, turn), true);
     render(false);
     drawTile(x, y, value, false);
     updatePower();

@@ -22,6 +22,9 @@ struct BoardCell {
     int row;
 };
 
+// A left click turns a tile clockwise, a right click counter-clockwise.
+enum class Turn { Clockwise, CounterClockwise };
+
 constexpr std::uint32_t kOverlappedWindowStyle = 0x00CF0000;
 constexpr std::uint32_t kDefaultDpi = 96;
 constexpr std::uint32_t kNothingShown = 0xFFFFFFFF;
@@ -47,7 +50,7 @@ class TorvixApp {
 
     // Input, commands and timers.
     bool cellAtPoint(int x, int y, BoardCell& cell) const;
-    void clickCell(int column, int row);
+    void clickCell(int column, int row, Turn turn = Turn::Clockwise);
     void spinRandomTile();
     void setTitleStatus(const wchar_t* suffix);
     void updateMoveCounter();

@@ -45,12 +45,14 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
         case Msg::kTimer:
             onTimer(static_cast<unsigned>(wParam));
             return 0;
-        case Msg::kLeftButtonDown: {
+        case Msg::kLeftButtonDown:
+        case Msg::kRightButtonDown: {
             if (board.solved) return 0;
             BoardCell cell;
             if (!cellAtPoint(signedLowWord(lParam), signedHighWord(lParam), cell))
                 return WindowSystem::defaultHandling(window, message, wParam, lParam);
-            clickCell(cell.column, cell.row);
+            clickCell(cell.column, cell.row,
+                      message == Msg::kRightButtonDown ? Turn::CounterClockwise : Turn::Clockwise);
             return 0;
         }
         case Msg::kSizing:

@@ -46,6 +46,7 @@ constexpr unsigned kDisplayChange = 0x007E;
 constexpr unsigned kCommand = 0x0111;
 constexpr unsigned kTimer = 0x0113;
 constexpr unsigned kLeftButtonDown = 0x0201;
+constexpr unsigned kRightButtonDown = 0x0204;
 constexpr unsigned kSizing = 0x0214;
 constexpr unsigned kExitSizeMove = 0x0232;
 constexpr unsigned kDpiChanged = 0x02E0;

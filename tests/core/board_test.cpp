@@ -23,6 +23,27 @@ TEST(RotateLinks, FourTurnsGiveBackLinksAndPower) {
     }
 }
 
+TEST(RotateLinksBack, TurnsEveryLinkSetOneQuarterCounterClockwiseAndKeepsOnlyPower) {
+    // Indexed by the links before the turn: N->W, E->N, S->E, W->S.
+    const std::uint8_t turned[16] = {0x0, 0x8, 0x1, 0x9, 0x2, 0xA, 0x3, 0xB,
+                                     0x4, 0xC, 0x5, 0xD, 0x6, 0xE, 0x7, 0xF};
+    const std::uint8_t extras[] = {0, POWERED, SOURCE_MARK, SOURCE_MARK | POWERED, 0xE0, 0xF0};
+    for (int links = 0; links < 16; ++links) {
+        for (std::uint8_t extra : extras) {
+            std::uint8_t v = static_cast<std::uint8_t>(links | extra);
+            EXPECT_EQ(rotateLinksBack(v), turned[links] | (extra & POWERED)) << "value " << int(v);
+        }
+    }
+}
+
+TEST(RotateLinksBack, UndoesAClockwiseTurnEitherWayRound) {
+    for (int v = 0; v < 256; ++v) {
+        const std::uint8_t kept = static_cast<std::uint8_t>(v & (kLinkMask | POWERED));
+        EXPECT_EQ(rotateLinksBack(rotateLinks(static_cast<std::uint8_t>(v))), kept) << "value " << v;
+        EXPECT_EQ(rotateLinks(rotateLinksBack(static_cast<std::uint8_t>(v))), kept) << "value " << v;
+    }
+}
+
 TEST(CellIndex, IsColumnMajorWithStride127) {
     EXPECT_EQ(cellIndex(0, 0), 0);
     EXPECT_EQ(cellIndex(0, 1), 1);

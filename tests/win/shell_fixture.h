@@ -51,10 +51,10 @@ class ShellTest : public testing::Test {
     }
 
     // A press at client (x, y), packed into 16-bit halves as the system packs it.
-    LResult press(int x, int y) {
+    LResult press(int x, int y, unsigned button = Msg::kLeftButtonDown) {
         std::uint32_t packed =
             (static_cast<std::uint32_t>(y) & 0xFFFF) << 16 | (static_cast<std::uint32_t>(x) & 0xFFFF);
-        return send(Msg::kLeftButtonDown, 0, static_cast<LParam>(packed));
+        return send(button, 0, static_cast<LParam>(packed));
     }
 
     static Rect windowWithClient(int left, int top, int clientWidth, int clientHeight) {

@@ -1,0 +1,153 @@
+// Right clicks: the counter-clockwise turn, its pressed picture, and how it mixes with left clicks.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/generator.h"
+#include "core/power.h"
+#include "render/tile_drawing.h"
+#include "tests/win/fake_window_system.h"
+#include "tests/win/shell_fixture.h"
+#include "win/torvix_app.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string copyEvent(Point cell, SheetColumn column, std::uint8_t value) {
+    return "copy dest=(" + std::to_string(cell.x * kTilePx) + "," + std::to_string(cell.y * kTilePx) +
+           ") sheet=(" + std::to_string(static_cast<int>(column) * kTilePx) + "," +
+           std::to_string(value * kTilePx) + ")";
+}
+
+std::uint8_t& tileAt(Point cell) { return board.tiles[cellIndex(cell.x, cell.y)]; }
+
+// A generated, unscrambled 20 x 10 tree, shown at 64 pixels per tile from the client's corner.
+class TurnBack : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        app.createDeviceResources();
+        dragTo(0, 0, 1280, 640);
+        std::srand(2024);
+        resetBoard();
+        generatePuzzle();
+        leaf = findLeaf();
+        solvedLeaf = static_cast<std::uint8_t>((tileAt(leaf) & kLinkMask) | POWERED);
+    }
+
+    // Leaves the tree one clockwise turn of `cell` away from solved, as a scramble could.
+    void cutWithClockwiseTurn(Point cell) {
+        tileAt(cell) = rotateLinks(tileAt(cell));
+        markAllDirty();
+        updatePower();
+        flushDirtyTiles();
+        ASSERT_FALSE(board.solved);
+        // As a new game leaves the counter.
+        app.shownMoves = 0;
+        log().clear();
+    }
+
+    LResult rightPress(Point cell) {
+        return press(cell.x * 64 + 32, cell.y * 64 + 32, Msg::kRightButtonDown);
+    }
+    LResult leftPress(Point cell) { return press(cell.x * 64 + 32, cell.y * 64 + 32); }
+
+    // A tile with one link, away from the source: a turn changes the power of that tile alone.
+    static Point findLeaf() {
+        for (int x = 0; x < board.tilesWide; ++x)
+            for (int y = 0; y < board.tilesHigh; ++y)
+                if (std::popcount(static_cast<unsigned>(board.tiles[cellIndex(x, y)] & kLinkMask)) == 1 &&
+                    !(x == board.sourceX && y == board.sourceY))
+                    return {x, y};
+        ADD_FAILURE() << "the tree has no leaf";
+        return {0, 0};
+    }
+
+    Point leaf{};
+    std::uint8_t solvedLeaf = 0;
+};
+
+TEST_F(TurnBack, RightClickOneTurnFromSolvedWinsInTheLeftClicksOrderShowingThePressedOldValue) {
+    cutWithClockwiseTurn(leaf);
+    const std::uint8_t cut = tileAt(leaf);
+    app.titleStatus = kTitleLoaded;
+    EXPECT_EQ(rightPress(leaf), 0);
+
+    EXPECT_EQ(tileAt(leaf), solvedLeaf);
+    EXPECT_EQ(rotateLinksBack(cut), solvedLeaf & kLinkMask);
+    EXPECT_TRUE(board.solved);
+    EXPECT_EQ(board.moveCount, 1u);
+    // Halfway back from the cut value to the solved one is the cut value's own pressed picture.
+    EXPECT_EQ(log(), (Strings{"setTitle Torvix", "setMenuText 32772 Moves: 1",
+                              copyEvent(leaf, SheetColumn::Pressed, cut), "render glow=0",
+                              copyEvent(leaf, SheetColumn::Normal, solvedLeaf & kLinkMask),
+                              copyEvent(leaf, SheetColumn::Normal, solvedLeaf), "render glow=1", "sleep 250",
+                              "startTimer 1 250"}));
+}
+
+TEST_F(TurnBack, RightClickOnTheSourceUsesTheSourcePressedPictureAndAsksForARepaint) {
+    const Point source{board.sourceX, board.sourceY};
+    cutWithClockwiseTurn(leaf);
+    const std::uint8_t before = tileAt(source);
+    rightPress(source);
+    const std::uint8_t after = rotateLinksBack(before);
+    const Strings& events = log();
+    ASSERT_GE(events.size(), 5u);
+    EXPECT_EQ(Strings(events.begin(), events.begin() + 4),
+              (Strings{"setMenuText 32772 Moves: 1", copyEvent(source, SheetColumn::SourcePressed, before),
+                       "render glow=0", copyEvent(source, SheetColumn::Source, after)}));
+    EXPECT_EQ(events.back(), "invalidate");
+    EXPECT_EQ(tileAt(source), after);
+    EXPECT_FALSE(board.solved);
+}
+
+TEST_F(TurnBack, FourRightClicksRestoreATileAndCountFourMoves) {
+    cutWithClockwiseTurn(leaf);
+    const Point source{board.sourceX, board.sourceY};
+    const std::uint8_t before = tileAt(source);
+    for (int i = 0; i < 4; ++i) rightPress(source);
+    EXPECT_EQ(tileAt(source), before);
+    EXPECT_EQ(board.moveCount, 4u);
+    EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: 4");
+}
+
+TEST_F(TurnBack, RightThenLeftClickRestoreATileAndCountTwoMoves) {
+    cutWithClockwiseTurn(leaf);
+    const Point source{board.sourceX, board.sourceY};
+    auto before = std::make_unique<Board>(board);
+    rightPress(source);
+    leftPress(source);
+    EXPECT_EQ(board.moveCount, 2u);
+    EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: 2");
+    // The flood's work list means nothing between operations; everything else is as it was.
+    std::memcpy(board.cellStack, before->cellStack, sizeof board.cellStack);
+    board.moveCount = before->moveCount;
+    EXPECT_TRUE(sameBoard(board, *before));
+}
+
+TEST_F(TurnBack, RightClicksInTheMarginOrOnASolvedBoardTurnNothing) {
+    dragTo(0, 0, 1400, 640);  // the board at (60, 0), 1280 wide
+    cutWithClockwiseTurn(leaf);
+    auto before = std::make_unique<Board>(board);
+    EXPECT_EQ(press(59, 100, Msg::kRightButtonDown), fake::kDefaultAnswer);
+    EXPECT_EQ(press(60 + 1280, 100, Msg::kRightButtonDown), fake::kDefaultAnswer);
+    EXPECT_EQ(log(), (Strings{"defaultHandling 516", "defaultHandling 516"}));
+    EXPECT_TRUE(sameBoard(board, *before));
+
+    board.solved = 1;
+    log().clear();
+    EXPECT_EQ(press(60 + 32, 32, Msg::kRightButtonDown), 0);
+    EXPECT_EQ(press(10, 10, Msg::kRightButtonDown), 0);
+    EXPECT_TRUE(log().empty());
+    board.solved = 0;
+    EXPECT_TRUE(sameBoard(board, *before));
+}
+
+}  // namespace
