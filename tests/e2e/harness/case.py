@@ -70,6 +70,20 @@ class GameTestCase(GameAssertions, unittest.TestCase):
         self.session.wait_window()
         return self.session
 
+    def start_small_game(self):
+        """A game on a screen small enough for a quick solve: the session, the board's (columns, rows), its
+        scrambled picture and the quarter turns per cell that solve it, found from that picture."""
+        session = self.start_game(screen=(340, 250))
+        info = session.window()
+        work, window, client = info["work"], info["window"], info["client"]
+        frame = (window[2] - window[0] - (client[2] - client[0]), window[3] - window[1] - (client[3] - client[1]))
+        # The board is lowered to what the screen holds at 32 px per tile beside the frame.
+        size = (min(20, (work[2] - work[0] - frame[0]) // 32), min(10, (work[3] - work[1] - frame[1]) // 32))
+        _, _, board = session.read_board(*size, "scrambled")
+        turns = solve(board)
+        self.assertIsNotNone(turns, "no orientation of the tiles shown joins them all")
+        return session, size, board, turns
+
     def assertExitsCleanly(self, timeout=10):
         status = self.session.wait_exit(timeout)
         self.assertEqual(status, 0, "the game's exit code")

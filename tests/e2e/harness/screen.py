@@ -281,3 +281,7 @@ def off_palette(image):
 
 def turned_clockwise(links):
     return ((links << 1) | (links >> 3)) & 0xF
+
+
+def turned_counter_clockwise(links):
+    return ((links >> 1) | (links << 3)) & 0xF

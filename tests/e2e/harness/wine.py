@@ -547,12 +547,12 @@ class Session:
             self.save(crop, label)
         return crop
 
-    def click(self, x, y):
-        """A real left click at a screen point, through the X server as a player's mouse would."""
+    def click(self, x, y, button=1):
+        """A real click at a screen point (button 1 left, 3 right), through the X server as a player's mouse would."""
         subprocess.run(
             # No --sync: it waits for a pointer motion that never comes when the pointer is already there. XTest
             # events are handled in order, so the press happens at the new position anyway.
-            ["xdotool", "mousemove", str(x), str(y), "click", "1"],
+            ["xdotool", "mousemove", str(x), str(y), "click", str(button)],
             env={**os.environ, "DISPLAY": f":{self.display}"}, check=True, timeout=10,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
         )
