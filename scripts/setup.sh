@@ -10,7 +10,7 @@ case "$mode" in
 play) wanted=("${build[@]}" "${cross[@]}" xvfb) ;;
 test)
     wanted=("${build[@]}" "${cross[@]}" libgtest-dev libgmock-dev googletest libbenchmark-dev
-        clang-14 libclang-rt-14-dev clang-format xvfb xdotool imagemagick x11-utils)
+        clang-14 libclang-rt-14-dev clang-format xvfb xdotool imagemagick x11-utils zlib1g-dev)
     ;;
 *)
     echo "usage: $0 play|test" >&2

@@ -1,6 +1,8 @@
 // Little-endian writers for the BMP, WAVE and ICO files that the asset tools produce.
 #include "tools/asset_writers.h"
 
+#include "tools/png_writer.h"
+
 #include <cstdio>
 #include <string_view>
 
@@ -39,9 +41,26 @@ void putInfoHeader(Bytes& out, int width, int height, unsigned bitCount, std::ui
 
 std::uint32_t maskRowBytes(int width) { return static_cast<std::uint32_t>((width + 31) / 32 * 4); }
 
-std::uint32_t iconEntryBytes(int size) {
-    auto side = static_cast<std::uint32_t>(size);
-    return kInfoHeaderBytes + side * side * 4 + maskRowBytes(size) * side;
+// A 32-bit DIB: colour rows bottom-up, then the AND mask.
+Bytes iconDib(const IconImage& image) {
+    const int size = image.size;
+    const std::uint32_t maskBytes = maskRowBytes(size) * static_cast<std::uint32_t>(size);
+    Bytes out;
+    putInfoHeader(out, size, 2 * size, 32, static_cast<std::uint32_t>(size * size * 4) + maskBytes, 0);
+    for (int y = size - 1; y >= 0; --y) {
+        auto first = image.bgra.begin() + static_cast<std::ptrdiff_t>(y) * size * 4;
+        out.insert(out.end(), first, first + size * 4);
+    }
+    for (int y = size - 1; y >= 0; --y) {
+        Bytes row(maskRowBytes(size), 0);
+        for (int x = 0; x < size; ++x) {
+            if (image.bgra[static_cast<std::size_t>((y * size + x) * 4 + 3)] == 0) {
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+            }
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
 }
 
 }  // namespace
@@ -97,40 +116,27 @@ Bytes monoPcm8Wave(std::uint32_t sampleRate, std::span<const std::uint8_t> sampl
 }
 
 Bytes iconFile(std::span<const IconImage> images) {
+    std::vector<Bytes> entries;
+    for (const IconImage& image : images)
+        entries.push_back(image.size >= 256 ? pngImage(image) : iconDib(image));
     Bytes out;
     putU16(out, 0);
     putU16(out, 1);  // icon, not cursor
     putU16(out, static_cast<unsigned>(images.size()));
     auto offset = static_cast<std::uint32_t>(6 + 16 * images.size());
-    for (const IconImage& image : images) {
-        putU8(out, image.size >= 256 ? 0u : static_cast<unsigned>(image.size));
-        putU8(out, image.size >= 256 ? 0u : static_cast<unsigned>(image.size));
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const int size = images[i].size;
+        putU8(out, size >= 256 ? 0u : static_cast<unsigned>(size));
+        putU8(out, size >= 256 ? 0u : static_cast<unsigned>(size));
         putU8(out, 0);  // no palette
         putU8(out, 0);
         putU16(out, 1);
         putU16(out, 32);
-        putU32(out, iconEntryBytes(image.size));
+        putU32(out, static_cast<std::uint32_t>(entries[i].size()));
         putU32(out, offset);
-        offset += iconEntryBytes(image.size);
+        offset += static_cast<std::uint32_t>(entries[i].size());
     }
-    for (const IconImage& image : images) {
-        const int size = image.size;
-        const std::uint32_t maskBytes = maskRowBytes(size) * static_cast<std::uint32_t>(size);
-        putInfoHeader(out, size, 2 * size, 32, static_cast<std::uint32_t>(size * size * 4) + maskBytes, 0);
-        for (int y = size - 1; y >= 0; --y) {
-            auto first = image.bgra.begin() + static_cast<std::ptrdiff_t>(y) * size * 4;
-            out.insert(out.end(), first, first + size * 4);
-        }
-        for (int y = size - 1; y >= 0; --y) {
-            Bytes row(maskRowBytes(size), 0);
-            for (int x = 0; x < size; ++x) {
-                if (image.bgra[static_cast<std::size_t>((y * size + x) * 4 + 3)] == 0) {
-                    row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
-                }
-            }
-            out.insert(out.end(), row.begin(), row.end());
-        }
-    }
+    for (const Bytes& entry : entries) out.insert(out.end(), entry.begin(), entry.end());
     return out;
 }
 

@@ -26,8 +26,9 @@ struct IconImage {
     std::vector<std::uint8_t> bgra;
 };
 
-// An icon file whose entries are 32-bit DIBs with an AND mask that is set where alpha is 0, so that
-// readers which ignore alpha still see the shape.
+// An icon file whose entries below 256 pixels are 32-bit DIBs with an AND mask that is set where alpha is
+// 0, so that readers which ignore alpha still see the shape; the 256-pixel entry is a PNG, as Windows
+// expects at that size.
 Bytes iconFile(std::span<const IconImage> images);
 
 // Writes all bytes or reports the failure on stderr; false when the file could not be written.

@@ -1,5 +1,6 @@
 // The committed tile sheet, sounds and icon keep the formats and the picture rules the game relies on.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -185,15 +186,59 @@ TEST(Sounds, ArePlainMono8BitPcmOfTheExpectedLengthThatStartAndEndInSilence) {
     }
 }
 
-TEST(Icon, HoldsFourSizesOf32BitDibsWithMasksMatchingAlpha) {
+// The pixels of a PNG holding one 8-bit RGBA picture with unfiltered rows, after checking every chunk's
+// checksum; empty when it is anything else.
+Bytes pngPixels(const Bytes& png, int size) {
+    const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (png.size() < 8 || !std::equal(signature.begin(), signature.end(), png.begin())) return {};
+    auto be32 = [&](std::size_t at) {
+        return std::uint32_t{png.at(at)} << 24 | std::uint32_t{png.at(at + 1)} << 16 |
+               std::uint32_t{png.at(at + 2)} << 8 | png.at(at + 3);
+    };
+    Bytes deflated;
+    bool header = false, end = false;
+    for (std::size_t at = 8; at < png.size() && !end;) {
+        const std::uint32_t length = be32(at);
+        if (at + 12 + length > png.size()) return {};
+        const std::string type = tag(png, at + 4);
+        const std::uint8_t* body = png.data() + at + 8;
+        if (crc32(crc32(0L, Z_NULL, 0), png.data() + at + 4, length + 4) != be32(at + 8 + length)) return {};
+        if (type == "IHDR") {
+            const Bytes want = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, standard filters, no interlace
+            header = length == 13 && be32(at + 8) == std::uint32_t(size) &&
+                     be32(at + 12) == std::uint32_t(size) && std::equal(want.begin(), want.end(), body + 8);
+        } else if (type == "IDAT") {
+            deflated.insert(deflated.end(), body, body + length);
+        }
+        end = type == "IEND";
+        at += 12 + length;
+    }
+    if (!header || !end) return {};
+    const std::size_t rowBytes = static_cast<std::size_t>(size) * 4 + 1;
+    Bytes rows(rowBytes * static_cast<std::size_t>(size) + 1);
+    uLongf rowsLength = static_cast<uLongf>(rows.size());
+    if (uncompress(rows.data(), &rowsLength, deflated.data(), static_cast<uLong>(deflated.size())) != Z_OK ||
+        rowsLength != rows.size() - 1) {
+        return {};
+    }
+    Bytes pixels;
+    for (int y = 0; y < size; ++y) {
+        const auto row = rows.begin() + static_cast<std::ptrdiff_t>(y * rowBytes);
+        if (*row != 0) return {};
+        pixels.insert(pixels.end(), row + 1, row + static_cast<std::ptrdiff_t>(rowBytes));
+    }
+    return pixels;
+}
+
+TEST(Icon, HoldsThreeSmall32BitDibsWithMasksMatchingAlphaAndA256PixelPng) {
     const Bytes ico = readRes("torvix.ico");
     ASSERT_GE(ico.size(), 6u + 4 * 16);
     EXPECT_EQ(u16(ico, 0), 0u);
     EXPECT_EQ(u16(ico, 2), 1u) << "icon";
     ASSERT_EQ(u16(ico, 4), 4u);
-    const int sizes[] = {16, 32, 48, 256};
+    const int sizes[] = {16, 32, 48};
     std::size_t expectedOffset = 6 + 4 * 16;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         const int size = sizes[i];
         SCOPED_TRACE("size " + std::to_string(size));
         const std::size_t entry = 6 + 16 * static_cast<std::size_t>(i);
@@ -227,7 +272,21 @@ TEST(Icon, HoldsFourSizesOf32BitDibsWithMasksMatchingAlpha) {
         }
         EXPECT_GT(opaque, size * size / 2);
     }
-    EXPECT_EQ(expectedOffset, ico.size());
+
+    const std::size_t entry = 6 + 16 * 3;
+    EXPECT_EQ(ico[entry], 0) << "256 is written as 0";
+    EXPECT_EQ(ico[entry + 1], 0);
+    EXPECT_EQ(u16(ico, entry + 6), 32u);
+    ASSERT_EQ(u32(ico, entry + 12), expectedOffset);
+    const std::size_t pngBytes = u32(ico, entry + 8);
+    ASSERT_EQ(expectedOffset + pngBytes, ico.size());
+    const Bytes pixels =
+        pngPixels(Bytes(ico.begin() + static_cast<std::ptrdiff_t>(expectedOffset), ico.end()), 256);
+    ASSERT_EQ(pixels.size(), 256u * 256 * 4) << "not a valid 256 x 256 RGBA PNG";
+    int opaque = 0;
+    for (std::size_t i = 3; i < pixels.size(); i += 4) opaque += pixels[i] == 255;
+    EXPECT_GT(opaque, 256 * 256 / 2);
+    EXPECT_EQ(pixels[3], 0) << "the rounded corner is clear";
 }
 
 }  // namespace
