@@ -16,6 +16,8 @@
 //   menuref [TEXT]          show (or, without TEXT, remove) a reference window of the driver's own whose menu
 //                           bar holds only TEXT, right-justified; drawn by the same system code and font as
 //                           the game's bar, it lets a screenshot tell which text the game's bar shows
+//   version PATH            the version resource of an exe (GetFileVersionInfoW): the fixed file and
+//                           product versions and the US English strings
 //   quit                    end the driver
 // Every answer is one line: {"ok":true,...} or {"ok":false,"error":"..."}.
 #include <windows.h>
@@ -25,6 +27,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -252,6 +255,58 @@ std::string showReference(const std::string& text) {
     return describeWindow(referenceWindow);
 }
 
+// The version resource as Explorer reads it: the fixed numbers, then the strings of the first translation.
+std::string versionInfo(const std::wstring& path) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0) return failure("GetFileVersionInfoSizeW failed: " + std::to_string(GetLastError()));
+    std::vector<unsigned char> data(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) {
+        return failure("GetFileVersionInfoW failed: " + std::to_string(GetLastError()));
+    }
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) ||
+        length < sizeof *fixed || fixed->dwSignature != VS_FFI_SIGNATURE) {
+        return failure("no fixed file information");
+    }
+    auto dotted = [](DWORD high, DWORD low) {
+        return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
+               std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
+    };
+    std::string out =
+        "{\"ok\":true,\"fileVersion\":" + jsonString(dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS)) +
+        ",\"productVersion\":" + jsonString(dotted(fixed->dwProductVersionMS, fixed->dwProductVersionLS));
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    }* translation = nullptr;
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                        &length) ||
+        length < sizeof *translation) {
+        return out + ",\"strings\":{}}";
+    }
+    out += ",\"strings\":{";
+    const wchar_t* const names[] = {L"ProductName", L"ProductVersion", L"FileVersion", L"FileDescription",
+                                    L"OriginalFilename"};
+    bool first = true;
+    for (const wchar_t* name : names) {
+        wchar_t key[96];
+        std::swprintf(key, 96, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language,
+                      translation->codePage, name);
+        wchar_t* value = nullptr;
+        if (!VerQueryValueW(data.data(), key, reinterpret_cast<void**>(&value), &length) || length == 0)
+            continue;
+        // Whether the length counts the terminating zero differs between systems.
+        int chars = 0;
+        while (chars < static_cast<int>(length) && value[chars]) ++chars;
+        out += (first ? "" : ",") + jsonString(toUtf8(name, static_cast<int>(std::wcslen(name)))) + ":" +
+               jsonString(toUtf8(value, chars));
+        first = false;
+    }
+    return out + "}}";
+}
+
 std::string run(const std::string& line) {
     std::string rest;
     std::vector<std::string> words = splitWords(line, 4, rest);
@@ -292,6 +347,11 @@ std::string run(const std::string& line) {
         wchar_t text[512];
         LRESULT length = SendMessageW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
         return "{\"ok\":true,\"text\":" + jsonString(toUtf8(text, static_cast<int>(length))) + "}";
+    }
+
+    if (verb == "version") {
+        splitWords(line, 1, rest);
+        return versionInfo(toWide(rest));
     }
 
     HWND hwnd = mainWindow();
