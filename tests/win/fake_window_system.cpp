@@ -30,7 +30,11 @@ std::string narrow(const wchar_t* text) {
 
 std::string joined(std::string_view name, std::initializer_list<int> values) {
     std::string s(name);
-    for (int v : values) s += " " + std::to_string(v);
+    // Appended piece by piece: GCC 12 at -O3 reports a false overlap for " " + std::to_string(v).
+    for (int v : values) {
+        s += ' ';
+        s += std::to_string(v);
+    }
     return s;
 }
 
