@@ -235,10 +235,10 @@ LResult defaultHandling(WindowHandle window, unsigned message, WParam, LParam) {
 }
 
 void runModalDialog(WindowHandle owner, int templateId, DialogProcedure procedure, LParam parameter) {
-    record(owner, fake::joined("runModalDialog", {templateId}) +
-                      (parameter == reinterpret_cast<LParam>(theApp) ? " app"
-                       : parameter == 0                              ? " none"
-                                                                     : " other"));
+    const char* given = parameter == 0                                  ? " none"
+                        : parameter == reinterpret_cast<LParam>(theApp) ? " app"
+                                                                        : " other";
+    record(owner, fake::joined("runModalDialog", {templateId}) + given);
     fake::DialogState& d = fake::dialog();
     std::function<void()> whileOpen = std::move(d.whileOpen);
     d = fake::DialogState{};
@@ -250,8 +250,6 @@ void runModalDialog(WindowHandle owner, int templateId, DialogProcedure procedur
 
 void endDialog(WindowHandle dialog, int result) {
     fake::recordDialog(dialog, fake::joined("endDialog", {result}));
-    fake::dialog().ended = true;
-    fake::dialog().result = result;
 }
 
 void setUserData(WindowHandle window, void* data) {
@@ -266,15 +264,11 @@ void* userData(WindowHandle window) {
 
 void setUpDownRange(WindowHandle dialog, int upDownId, int low, int high) {
     fake::recordDialog(dialog, fake::joined("setUpDownRange", {upDownId, low, high}));
-    fake::UpDownState& u = fake::dialog().upDowns[upDownId];
-    u.low = low;
-    u.high = high;
 }
 
 void setUpDownPosition(WindowHandle dialog, int upDownId, int position) {
     fake::recordDialog(dialog, fake::joined("setUpDownPosition", {upDownId, position}));
     // Written as given, unclamped, so that a test sees the number the dialog chose.
-    fake::dialog().upDowns[upDownId].position = position;
     fake::dialog().editTexts[fake::buddyOf(upDownId)] = std::to_string(position);
 }
 

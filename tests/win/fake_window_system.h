@@ -39,20 +39,11 @@ struct WindowSystemState {
     std::vector<std::string> log;
 };
 
-struct UpDownState {
-    int low = 0;
-    int high = 0;
-    int position = 0;
-};
-
-// The one dialog a test runs: its procedure, its controls and how it ended.
+// The one dialog a test runs: its procedure, its user data and the texts of its edit fields.
 struct DialogState {
     WindowSystem::DialogProcedure procedure = nullptr;
     void* userData = nullptr;
     std::map<int, std::string> editTexts;
-    std::map<int, UpDownState> upDowns;
-    bool ended = false;
-    int result = 0;
     // What the player does while the modal dialog runs, after its first message.
     std::function<void()> whileOpen;
 };
