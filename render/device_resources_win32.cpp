@@ -152,7 +152,7 @@ void TorvixApp::resizeRenderTarget(int width, int height) {
     renderTarget->Resize(D2D1::SizeU(static_cast<UINT32>(width), static_cast<UINT32>(height)));
 }
 
-std::int32_t TorvixApp::render(bool glow) {
+std::int32_t TorvixApp::drawFrame(bool glow) {
     HRESULT status = createDeviceResources();
     if (FAILED(status)) {
         if (status == kRecreateTarget) {
@@ -161,6 +161,8 @@ std::int32_t TorvixApp::render(bool glow) {
         }
         return status;
     }
+    // A window the system reports hidden gets no frame; the paint that shows it again draws one.
+    if (renderTarget->CheckWindowState() & D2D1_WINDOW_STATE_OCCLUDED) return status;
     const FramePlan plan =
         planFrame({drawX, drawY, drawWidth, drawHeight, exactScale, board.tilesWide * kTilePx,
                    board.tilesHigh * kTilePx, boardBitmap != nullptr, linearScale != nullptr,
