@@ -42,5 +42,11 @@ void TorvixApp::setMoveCounterText(const wchar_t* text) {
     const int change = before - clientHeightSeen;
     if (before <= 0 || change == 0 || clientHidden || WindowSystem::isMaximised(hwnd)) return;
     const Rect outer = WindowSystem::windowRect(hwnd);
-    WindowSystem::moveWindow(hwnd, outer.left, outer.top, outer.width(), outer.height() + change);
+    const int height = outer.height() + change;
+    int top = outer.top;
+    // A window that fitted the screen before the bar grew keeps its bottom, and so the board, on it: it
+    // moves up by what now runs past the work area, never by more than the bar grew.
+    const int overrun = top + height - WindowSystem::workArea(hwnd).bottom;
+    if (change > 0 && overrun > 0 && overrun <= change) top -= overrun;
+    WindowSystem::moveWindow(hwnd, outer.left, top, outer.width(), height);
 }

@@ -127,6 +127,22 @@ TEST_F(WindowStates, MenuBarThatWrapsOrUnwrapsIsMadeUpByOneMoveOfTheSameWidth) {
     EXPECT_EQ(fake::client(), (Rect{0, 0, 1280, 640}));
 }
 
+TEST_F(WindowStates, MenuBarThatWrapsOnAScreenJustTallEnoughKeepsTheWindowsBottomOnIt) {
+    // A 6 x 3 board at 32 pixels: a 208 x 155 window 7 pixels down a work area 170 high.
+    fake::state().work = {0, 0, 208, 170};
+    fake::state().menuWrapsAtLength = std::strlen("Moves: 100");
+    board.tilesWide = 6;
+    board.tilesHigh = 3;
+    send(Msg::kCommand, CMD_START_GAME);
+    ASSERT_EQ(fake::state().window, windowWithClient(0, 7, 192, 96));
+    board.moveCount = 99;
+    log().clear();
+    app.clickCell(0, 0);
+    EXPECT_EQ(fake::events({"moveWindow"}), (Strings{"moveWindow 0 -3 208 173"}));
+    EXPECT_EQ(fake::state().window.bottom, 170);
+    EXPECT_EQ(fake::client(), (Rect{0, 0, 192, 96}));
+}
+
 TEST_F(WindowStates, MenuBarThatWrapsInAMaximisedWindowOnlyRelaysOut) {
     fake::state().menuWrapsAtLength = std::strlen("Moves: 100");
     send(Msg::kCommand, CMD_START_GAME);
