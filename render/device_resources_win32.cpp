@@ -191,6 +191,9 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
         deviceContext->SetTransform(D2D1::Matrix3x2F::Identity());
     }
     status = renderTarget->EndDraw();
+    // The state a frame ends in is reported once by the next check, whatever the window does meanwhile;
+    // taking it here leaves the check before the next frame with the window's state at that time.
+    renderTarget->CheckWindowState();
     if (status == kRecreateTarget) {
         discardDeviceResources();
         return S_OK;
