@@ -8,6 +8,7 @@
 #include "core/generator.h"
 #include "core/power.h"
 #include "render/tile_drawing.h"
+#include "win/dialogs.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -145,6 +146,13 @@ void TorvixApp::onCommand(unsigned id) {
             setIntegerScaling(false, false);
             // A maximised window's tile size is not one to fit a restored window to.
             if (int px = onScreenTilePx(); px != 0 && !WindowSystem::isMaximised(hwnd)) preferredTilePx = px;
+            break;
+        case CMD_NEW:
+            WindowSystem::runModalDialog(hwnd, kSettingsDialogId, gameSettingsDialogProcedure,
+                                         reinterpret_cast<LParam>(this));
+            break;
+        case CMD_ABOUT:
+            WindowSystem::runModalDialog(hwnd, kAboutDialogId, aboutDialogProcedure, 0);
             break;
     }
 }
