@@ -74,17 +74,8 @@ class WinTest(GameTestCase):
     """Solving a puzzle with real clicks, on a screen small enough for a quick one."""
 
     def test_solved_board_stays_lit_ignores_clicks_and_starts_spinning(self):
-        session, (columns, rows), board, turns = self.start_small_game()
-        moves = 0
-        for at, turn in turns.items():
-            for _ in range(turn):
-                session.click(*board.cell_centre(*at))
-                moves += 1
-        if moves == 0:
-            self.skipTest("the scramble left the puzzle solved, so no click can win it")
-
-        _, _, solved = session.read_board(columns, rows, "solved", until=lambda b: all(
-            c.powered and not c.unpowered for c in b.cells.values()))
+        session = self.start_game(screen=(340, 250))
+        columns, rows, board, solved, moves = self.win_game(session)
         session.wait_menu_text(f"Moves: {moves}")
 
         # Pressed before the celebration starts, so by the time tiles spin it has long been handled.

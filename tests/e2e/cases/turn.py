@@ -24,7 +24,8 @@ class TurnTest(GameTestCase):
         self.assertConsistent(after)
 
     def test_one_right_click_wins_a_board_one_counter_clockwise_turn_from_solved(self):
-        session, (columns, rows), board, turns = self.start_small_game()
+        session = self.start_game(screen=(340, 250))
+        columns, rows, board, turns = self.read_solvable_board(session)
 
         # Solve the board with left clicks but for one tile, left one clockwise turn past its solved orientation.
         # Its two quarter turns must look different, or a left click would win too; one that needs three turns
