@@ -55,6 +55,7 @@ void TorvixApp::clickCell(int column, int row) {
     setTitleStatus(nullptr);
     board.moveCount += 1;
     updateMoveCounter();
+    if (soundOn) audio.playSound();
     turnTile(column, row);
     const std::uint8_t x = static_cast<std::uint8_t>(column);
     const std::uint8_t y = static_cast<std::uint8_t>(row);
@@ -68,6 +69,10 @@ void TorvixApp::clickCell(int column, int row) {
     if (board.solved) {
         render(true);
         WindowSystem::sleepMs(kWinPauseMs);
+        if (soundOn) {
+            prepareSound(victorySound);
+            audio.playSound();
+        }
         WindowSystem::startTimer(hwnd, TIMER_GLOW, kGlowMs);
         // The glow frame stays up until the next paint; no repaint is asked for.
         return;
@@ -111,6 +116,8 @@ void TorvixApp::newGame() {
     if (!recreateBoardBitmap()) return;
     resetBoard();
     updateMoveCounter();
+    // With sound off too, so that switching it on makes the next click heard at once.
+    prepareSound(clickSound);
     generatePuzzle();
     scrambleBoard();
     markAllDirty();

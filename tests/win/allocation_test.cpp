@@ -1,4 +1,5 @@
-// Play allocates nothing: a new game, hundreds of clicks, a win and the celebration, with new counted.
+// Play allocates nothing but the playback threads' start records: a new game, hundreds of clicks, a win
+// and the celebration, with new counted.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 
 #include "core/board.h"
 #include "render/image_store.h"
+#include "sound/audio_engine.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -58,6 +60,76 @@ void destroyWindow(WindowHandle) {}
 LResult defaultHandling(WindowHandle, unsigned, WParam, LParam) { return 0; }
 }  // namespace WindowSystem
 
+// The audio engine, silent and shared by every voice; the worker threads call it too.
+namespace AudioEngine {
+namespace {
+unsigned char engineStandIn, masteringStandIn, sourceStandIn;
+}
+std::atomic<int> buffersSubmitted{0};
+bool loadLibrary() { return true; }
+bool findCreateWithVersionInfo() { return true; }
+bool findCreate() { return true; }
+Result createWithVersionInfo(IXAudio2** engine, std::uint32_t, std::uint32_t, std::uint32_t) {
+    *engine = reinterpret_cast<IXAudio2*>(&engineStandIn);
+    return 0;
+}
+Result create(IXAudio2** engine, std::uint32_t, std::uint32_t) {
+    return createWithVersionInfo(engine, 0, 0, 0);
+}
+Result createMasteringVoice(IXAudio2*, IXAudio2MasteringVoice** voice, std::uint32_t, std::uint32_t,
+                            std::uint32_t, std::uint32_t) {
+    *voice = reinterpret_cast<IXAudio2MasteringVoice*>(&masteringStandIn);
+    return 0;
+}
+Result createSourceVoice(IXAudio2*, IXAudio2SourceVoice** voice, const std::uint8_t*, std::uint32_t, float) {
+    *voice = reinterpret_cast<IXAudio2SourceVoice*>(&sourceStandIn);
+    return 0;
+}
+Result setVolume(IXAudio2SourceVoice*, float, std::uint32_t) { return 0; }
+Result submitSourceBuffer(IXAudio2SourceVoice*, const Buffer&, const WmaBuffer*) {
+    ++buffersSubmitted;
+    return 0;
+}
+Result start(IXAudio2SourceVoice*, std::uint32_t, std::uint32_t) { return 0; }
+// Every sound has played out by the first poll.
+std::uint32_t buffersQueued(IXAudio2SourceVoice*, std::uint32_t) { return 0; }
+Result stop(IXAudio2SourceVoice*, std::uint32_t, std::uint32_t) { return 0; }
+Result flushSourceBuffers(IXAudio2SourceVoice*) { return 0; }
+void destroyVoice(IXAudio2SourceVoice*) {}
+void destroyVoice(IXAudio2MasteringVoice*) {}
+void release(IXAudio2*) {}
+void sleepMs(unsigned) {}
+}  // namespace AudioEngine
+
+namespace {
+
+// A WAVE image of eight 8-bit mono samples, standing in for both sounds.
+const std::uint8_t kSound[] = {'R', 'I', 'F',  'F',  44, 0,    0,    0,    'W',  'A',  'V',  'E',  'f',
+                               'm', 't', ' ',  16,   0,  0,    0,    1,    0,    1,    0,    0x44, 0xAC,
+                               0,   0,   0x44, 0xAC, 0,  0,    1,    0,    8,    0,    'd',  'a',  't',
+                               'a', 8,   0,    0,    0,  0x80, 0x90, 0xA0, 0x90, 0x80, 0x70, 0x60, 0x70};
+
+// A new game, clicks all over the board until it happens to be solved, and the celebration; counted.
+void playAGame(TorvixApp& app) {
+    app.hwnd = kWindow;
+    app.clickSound = app.victorySound = {kSound, sizeof kSound};
+    counting = true;
+    app.handleMessage(kWindow, Msg::kCommand, CMD_START_GAME, 0);
+    // Clicks all over the board, the margins included, until it happens to be solved or the clicks run out.
+    for (int i = 0; i < 20000 && !board.solved; ++i) {
+        int x = std::rand() % 1400, y = std::rand() % 700;
+        app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, static_cast<LParam>(y << 16 | x));
+    }
+    app.handleMessage(kWindow, Msg::kTimer, TIMER_GLOW, 0);
+    app.handleMessage(kWindow, Msg::kTimer, TIMER_IDLE, 0);
+    for (int i = 0; i < 1000; ++i) app.handleMessage(kWindow, Msg::kTimer, TIMER_SPIN, 0);
+    app.handleMessage(kWindow, Msg::kPaint, 0, 0);
+    app.handleMessage(kWindow, Msg::kCommand, CMD_INTEGER_SCALING, 0);
+    counting = false;
+}
+
+}  // namespace
+
 TorvixApp::~TorvixApp() = default;
 std::int32_t TorvixApp::createDeviceResources() {
     renderTarget = reinterpret_cast<ID2D1HwndRenderTarget*>(&bitmapStandIn);
@@ -74,24 +146,30 @@ void copySheetCell(int, int, int, int) {}
 
 TEST(Play, AllocatesNothingFromTheFirstGameThroughTheCelebration) {
     std::srand(7);
-    TorvixApp app;
-    theApp = &app;
-    app.hwnd = kWindow;
-
-    counting = true;
-    app.handleMessage(kWindow, Msg::kCommand, CMD_START_GAME, 0);
-    // Clicks all over the board, the margins included, until it happens to be solved or the clicks run out.
-    for (int i = 0; i < 20000 && !board.solved; ++i) {
-        int x = std::rand() % 1400, y = std::rand() % 700;
-        app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, static_cast<LParam>(y << 16 | x));
+    allocations = 0;
+    {
+        TorvixApp app;
+        theApp = &app;
+        app.soundOn = false;
+        playAGame(app);
     }
-    app.handleMessage(kWindow, Msg::kTimer, TIMER_GLOW, 0);
-    app.handleMessage(kWindow, Msg::kTimer, TIMER_IDLE, 0);
-    for (int i = 0; i < 1000; ++i) app.handleMessage(kWindow, Msg::kTimer, TIMER_SPIN, 0);
-    app.handleMessage(kWindow, Msg::kPaint, 0, 0);
-    app.handleMessage(kWindow, Msg::kCommand, CMD_INTEGER_SCALING, 0);
-    counting = false;
-
     EXPECT_GT(board.moveCount, 0u);
     EXPECT_EQ(allocations.load(), 0);
+}
+
+// The standard library keeps a thread's start record on the heap, one for each thread started; every
+// click and the win start one. Nothing else is allocated.
+TEST(Play, WithSoundOnAllocatesOnlyOneStartRecordPerPlaybackThread) {
+    std::srand(7);
+    allocations = 0;
+    AudioEngine::buffersSubmitted = 0;
+    {
+        TorvixApp app;
+        theApp = &app;
+        playAGame(app);
+    }
+    // Every click counted a move and played; a win played once more.
+    EXPECT_EQ(AudioEngine::buffersSubmitted.load(),
+              static_cast<int>(board.moveCount) + (board.solved ? 1 : 0));
+    EXPECT_EQ(allocations.load(), AudioEngine::buffersSubmitted.load());
 }
