@@ -1,0 +1,105 @@
+"""Playing: real clicks on tiles and margins, the integer-scaling option, and a won game."""
+
+from harness.case import GameTestCase, solve
+from harness.screen import off_palette, turned_clockwise
+from harness.wine import wait_until
+
+
+class PlayTest(GameTestCase):
+    """Real mouse clicks on the board."""
+
+    def test_click_turns_the_tile_a_quarter_turn_clockwise_and_counts_the_move(self):
+        session = self.start_game()
+        _, _, before = session.read_board(20, 10, "before")
+        # A tile with four links looks the same after a turn; any other shows the turn.
+        target = next(at for at, cell in before.cells.items() if cell.links != 0xF and at not in before.sources())
+        session.click(*before.cell_centre(*target))
+        want = turned_clockwise(before.cells[target].links)
+        _, client, after = session.read_board(20, 10, "after", until=lambda b: b.cells[target].links == want)
+        session.wait_menu_text("Moves: 1")
+        self.assertEqual(session.window()["title"], "Torvix")
+        changed = [at for at in before.cells if at != target and before.cells[at].links != after.cells[at].links]
+        self.assertEqual(changed, [], "tiles other than the clicked one turned")
+        self.assertEqual(off_palette(client), [])
+        self.assertConsistent(after)
+
+    def test_clicks_in_the_margin_around_the_board_change_nothing(self):
+        session = self.start_game()
+        # Twice the board's size fits 1400 x 700 and leaves a margin of 60 px across and 30 px down.
+        info = session.driver.ask("resize 1400 700")
+        client = info["client"]
+        _, _, before = session.read_board(20, 10, "before", until=lambda b: b.rect[0] - client[0] == 60)
+        self.assertBoardAt(before, client, (60, 30), (1280, 640))
+        for x, y in ((30, 350), (1370, 350), (700, 15), (700, 685), (59, 29)):
+            session.click(client[0] + x, client[1] + y)
+        # The margin clicks were handled before this one: had any counted, the counter would pass 1.
+        target = next(at for at, cell in before.cells.items() if cell.links != 0xF)
+        session.click(*before.cell_centre(*target))
+        session.wait_menu_text("Moves: 1")
+        want = turned_clockwise(before.cells[target].links)
+        _, _, after = session.read_board(20, 10, "after", until=lambda b: b.cells[target].links == want)
+        changed = [at for at in before.cells if before.cells[at].links != after.cells[at].links]
+        self.assertEqual(changed, [target])
+
+
+class ScalingTest(GameTestCase):
+    """The integer-scaling option (menu command 32778) in a window that is no whole multiple of the board."""
+
+    def shrink_window(self):
+        """A 1000 x 600 client: one whole multiple of the 640 x 320 board fits, 1.5625 times the board fills it."""
+        session = self.start_game()
+        client = session.driver.ask("resize 1000 600")["client"]
+        _, crop, board = session.read_board(20, 10, "on", until=lambda b: b.tile_px == 32)
+        self.assertBoardAt(board, client, (180, 140), (640, 320))
+        self.assertEqual(off_palette(crop), [])
+        return session, client
+
+    def test_off_fills_the_window_and_on_again_snaps_the_window_to_a_whole_multiple(self):
+        session, client = self.shrink_window()
+        session.command(32778)
+        _, _, board = session.read_board(20, 10, "off", until=lambda b: b.tile_px != 32)
+        self.assertBoardAt(board, client, (0, 50), (1000, 500), tolerance=1)
+        self.assertConsistent(board)
+
+        session.command(32778)
+        snapped = wait_until("the window to snap to a whole multiple", lambda: (w := session.window())
+                             and w["client"][2] - w["client"][0] == 640 and w, 5)
+        self.assertEqual(snapped["client"][:2], client[:2], "the window's top-left moved")
+        self.assertEqual(snapped["client"][3] - snapped["client"][1], 320)
+        _, crop, board = session.read_board(20, 10, "on-again")
+        self.assertBoardAt(board, snapped["client"], (0, 0), (640, 320))
+        self.assertEqual(off_palette(crop), [])
+
+class WinTest(GameTestCase):
+    """Solving a puzzle with real clicks, on a screen small enough for a quick one."""
+
+    def test_solved_board_stays_lit_ignores_clicks_and_starts_spinning(self):
+        session = self.start_game(screen=(340, 250))
+        info = session.window()
+        work, window, client = info["work"], info["window"], info["client"]
+        frame = (window[2] - window[0] - (client[2] - client[0]), window[3] - window[1] - (client[3] - client[1]))
+        # The board is lowered to what the screen holds at 32 px per tile beside the frame.
+        columns = min(20, (work[2] - work[0] - frame[0]) // 32)
+        rows = min(10, (work[3] - work[1] - frame[1]) // 32)
+        _, _, board = session.read_board(columns, rows, "scrambled")
+        turns = solve(board)
+        self.assertIsNotNone(turns, "no orientation of the tiles shown joins them all")
+        moves = 0
+        for at, turn in turns.items():
+            for _ in range(turn):
+                session.click(*board.cell_centre(*at))
+                moves += 1
+        if moves == 0:
+            self.skipTest("the scramble left the puzzle solved, so no click can win it")
+
+        _, _, solved = session.read_board(columns, rows, "solved", until=lambda b: all(
+            c.powered and not c.unpowered for c in b.cells.values()))
+        session.wait_menu_text(f"Moves: {moves}")
+
+        # Pressed before the celebration starts, so by the time tiles spin it has long been handled.
+        session.click(*board.cell_centre(0, 0))
+        _, _, spinning = session.read_board(columns, rows, "spinning", timeout=20, moving=True, until=lambda b: any(
+            b.cells[at].links != solved.cells[at].links for at in b.cells))
+        for at, cell in spinning.cells.items():
+            self.assertTrue(cell.powered and not cell.unpowered, f"spun tile {at} is no longer drawn lit")
+        session.wait_menu_text(f"Moves: {moves}")

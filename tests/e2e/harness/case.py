@@ -1,0 +1,158 @@
+"""What every case shares: a session tied to the test's lifetime, the player's assertions and board helpers."""
+
+import signal
+import unittest
+
+from harness import wine
+from harness.screen import BLUE, DIRECTIONS, OPPOSITE, turned_clockwise
+
+# ----------------------------------------------------------------------------------------------------------------
+# Test scaffolding
+
+
+def test_failed(test):
+    """Whether a failure or error of this test has been reported so far (unittest's outcome object reads as a
+    success again inside tearDown and cleanups, so the result's lists are what tells)."""
+    result = getattr(getattr(test, "_outcome", None), "result", None)
+    return result is not None and any(case is test for case, _ in result.failures + result.errors)
+
+
+def open_session(test, name, **options):
+    """A started session whose teardown is registered with the test (or, for a class, with the class)."""
+    session = wine.Session(wine.CONFIG, name, **options)
+
+    def finish():
+        session.teardown()
+        session.failed |= test_failed(test)
+        session.discard(keep_prefix=session.failed)
+
+    test.addCleanup(finish) if isinstance(test, unittest.TestCase) else test.addClassCleanup(finish)
+    session.start()
+    return session
+
+
+class GameAssertions:
+    """What a player can check on the screen, as assertions."""
+
+    def assertBoardAt(self, board, client, offset, size, tolerance=0):
+        """The board is drawn at offset (x, y) in the client area with the size (width, height); a board scaled
+        by a fraction has blended edges, so its place is known only to a pixel."""
+        drawn = (board.rect[0] - client[0], board.rect[1] - client[1], board.rect[2] - board.rect[0],
+                 board.rect[3] - board.rect[1])
+        for got, want in zip(drawn, (*offset, *size)):
+            self.assertLessEqual(
+                abs(got - want), tolerance, f"board drawn at {drawn[:2]} size {drawn[2:]}; want {offset} {size}"
+            )
+
+    def assertCentredOn(self, window, work):
+        gaps = (window[0] - work[0], work[2] - window[2], window[1] - work[1], work[3] - window[3])
+        self.assertLessEqual(abs(gaps[0] - gaps[1]), 1, f"window {window} not centred across {work}")
+        self.assertLessEqual(abs(gaps[2] - gaps[3]), 1, f"window {window} not centred down {work}")
+        self.assertTrue(min(gaps) >= 0, f"window {window} does not fit the work area {work}")
+
+    def assertConsistent(self, board):
+        self.assertEqual(board_problems(board), [])
+
+
+class GameTestCase(GameAssertions, unittest.TestCase):
+    """Tests that each run their own session of the game, always torn down, all within the case budget."""
+
+    def setUp(self):
+        if wine.stop_requested():
+            self.skipTest("the harness was asked to stop")
+        signal.alarm(wine.CASE_BUDGET_S)
+        self.addCleanup(signal.alarm, 0)
+
+    def start_game(self, **options):
+        """A session with the game started and its window shown; options go to Session."""
+        self.session = open_session(self, self.id().split(".", 1)[-1], **options)
+        self.session.launch()
+        self.session.wait_window()
+        return self.session
+
+    def assertExitsCleanly(self, timeout=10):
+        status = self.session.wait_exit(timeout)
+        self.assertEqual(status, 0, "the game's exit code")
+
+
+def board_problems(board):
+    """What is wrong with a board picture taken while a game is in progress; empty when it is consistent."""
+    problems = []
+    no_body = [at for at, cell in board.cells.items() if not cell.has_body]
+    if no_body:
+        problems.append(f"cells without a grey body: {no_body}")
+    sources = board.sources()
+    if len(sources) != 1:
+        problems.append(f"cells with the source disc: {sources} (want exactly one)")
+    blue = [at for at, cell in board.cells.items() if cell.count(BLUE) and at not in sources]
+    if blue:
+        problems.append(f"blue outside the source cell: {blue}")
+    mixed = [at for at, cell in board.cells.items() if cell.powered and cell.unpowered]
+    if mixed:
+        problems.append(f"cells with both red and green links: {mixed}")
+    unlinked = [at for at, cell in board.cells.items() if not (cell.powered or cell.unpowered) or not cell.links]
+    if unlinked:
+        problems.append(f"cells without any link: {unlinked}")
+    if len(sources) == 1:
+        reached = board.reached_from(sources[0])
+        green = {at for at, cell in board.cells.items() if cell.powered}
+        if green != reached:
+            problems.append(
+                f"powered cells differ from those joined to the source: green but not joined "
+                f"{sorted(green - reached)}, joined but not green {sorted(reached - green)}"
+            )
+    return problems
+
+
+
+def solve(board):
+    """Quarter turns per cell that join every tile to the source, found from the picture alone; None if none do.
+
+    Cells are settled row by row, each orientation checked against the border and the neighbours above and to
+    the left; a full assignment counts only when it is one connected tree, which holds every cell.
+    """
+    order = [(x, y) for y in range(board.rows) for x in range(board.columns)]
+    chosen, turns = {}, {}
+
+    def orientations(links):
+        seen = {}
+        for turn in range(4):
+            seen.setdefault(links, turn)
+            links = turned_clockwise(links)
+        return seen.items()
+
+    def fits(at, links):
+        for dx, dy, bit in DIRECTIONS:
+            there = (at[0] + dx, at[1] + dy)
+            if there not in board.cells:
+                if links & bit:
+                    return False
+            elif there in chosen and bool(links & bit) != bool(chosen[there] & OPPOSITE[bit]):
+                return False
+        return True
+
+    def connected():
+        start = order[0]
+        seen, todo = {start}, [start]
+        while todo:
+            x, y = todo.pop()
+            for dx, dy, bit in DIRECTIONS:
+                there = (x + dx, y + dy)
+                if chosen[(x, y)] & bit and there not in seen:
+                    seen.add(there)
+                    todo.append(there)
+        return len(seen) == len(order)
+
+    def search(i):
+        if i == len(order):
+            return connected()
+        at = order[i]
+        for links, turn in orientations(board.cells[at].links):
+            if fits(at, links):
+                chosen[at], turns[at] = links, turn
+                if search(i + 1):
+                    return True
+                del chosen[at]
+        return False
+
+    return dict(turns) if search(0) else None
