@@ -8,7 +8,7 @@
 
 #include "core/board.h"
 #include "render/image_store.h"
-#include "sound/audio_engine.h"
+#include "tests/support/quiet_audio_engine.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -59,47 +59,6 @@ void sleepMs(unsigned) {}
 void destroyWindow(WindowHandle) {}
 LResult defaultHandling(WindowHandle, unsigned, WParam, LParam) { return 0; }
 }  // namespace WindowSystem
-
-// The audio engine, silent and shared by every voice; the worker threads call it too.
-namespace AudioEngine {
-namespace {
-unsigned char engineStandIn, masteringStandIn, sourceStandIn;
-}
-std::atomic<int> buffersSubmitted{0};
-bool loadLibrary() { return true; }
-bool findCreateWithVersionInfo() { return true; }
-bool findCreate() { return true; }
-Result createWithVersionInfo(IXAudio2** engine, std::uint32_t, std::uint32_t, std::uint32_t) {
-    *engine = reinterpret_cast<IXAudio2*>(&engineStandIn);
-    return 0;
-}
-Result create(IXAudio2** engine, std::uint32_t, std::uint32_t) {
-    return createWithVersionInfo(engine, 0, 0, 0);
-}
-Result createMasteringVoice(IXAudio2*, IXAudio2MasteringVoice** voice, std::uint32_t, std::uint32_t,
-                            std::uint32_t, std::uint32_t) {
-    *voice = reinterpret_cast<IXAudio2MasteringVoice*>(&masteringStandIn);
-    return 0;
-}
-Result createSourceVoice(IXAudio2*, IXAudio2SourceVoice** voice, const std::uint8_t*, std::uint32_t, float) {
-    *voice = reinterpret_cast<IXAudio2SourceVoice*>(&sourceStandIn);
-    return 0;
-}
-Result setVolume(IXAudio2SourceVoice*, float, std::uint32_t) { return 0; }
-Result submitSourceBuffer(IXAudio2SourceVoice*, const Buffer&, const WmaBuffer*) {
-    ++buffersSubmitted;
-    return 0;
-}
-Result start(IXAudio2SourceVoice*, std::uint32_t, std::uint32_t) { return 0; }
-// Every sound has played out by the first poll.
-std::uint32_t buffersQueued(IXAudio2SourceVoice*, std::uint32_t) { return 0; }
-Result stop(IXAudio2SourceVoice*, std::uint32_t, std::uint32_t) { return 0; }
-Result flushSourceBuffers(IXAudio2SourceVoice*) { return 0; }
-void destroyVoice(IXAudio2SourceVoice*) {}
-void destroyVoice(IXAudio2MasteringVoice*) {}
-void release(IXAudio2*) {}
-void sleepMs(unsigned) {}
-}  // namespace AudioEngine
 
 namespace {
 
@@ -162,14 +121,14 @@ TEST(Play, AllocatesNothingFromTheFirstGameThroughTheCelebration) {
 TEST(Play, WithSoundOnAllocatesOnlyOneStartRecordPerPlaybackThread) {
     std::srand(7);
     allocations = 0;
-    AudioEngine::buffersSubmitted = 0;
+    quietaudio::buffersSubmitted() = 0;
     {
         TorvixApp app;
         theApp = &app;
         playAGame(app);
     }
     // Every click counted a move and played; a win played once more.
-    EXPECT_EQ(AudioEngine::buffersSubmitted.load(),
+    EXPECT_EQ(quietaudio::buffersSubmitted().load(),
               static_cast<int>(board.moveCount) + (board.solved ? 1 : 0));
-    EXPECT_EQ(allocations.load(), AudioEngine::buffersSubmitted.load());
+    EXPECT_EQ(allocations.load(), quietaudio::buffersSubmitted().load());
 }
