@@ -5,7 +5,7 @@ import os
 import subprocess
 import time
 
-from harness.case import GameTestCase, solve
+from harness.case import GameTestCase, board_that_fits, solve
 from harness.wine import wait_until
 
 RATE = 48000  # frames per second of what arrives: 32-bit float stereo
@@ -75,11 +75,7 @@ class SoundTestCase(GameTestCase):
 
     def win(self, session):
         """Solves a small board with real clicks; returns the capture offset just before the winning click."""
-        info = session.window()
-        work, window, client = info["work"], info["window"], info["client"]
-        frame = (window[2] - window[0] - (client[2] - client[0]), window[3] - window[1] - (client[3] - client[1]))
-        columns = min(20, (work[2] - work[0] - frame[0]) // 32)
-        rows = min(10, (work[3] - work[1] - frame[1]) // 32)
+        columns, rows = board_that_fits(session.window())
         _, _, board = session.read_board(columns, rows, "scrambled")
         turns = [at for at, turn in (solve(board) or {}).items() for _ in range(turn)]
         if not turns:

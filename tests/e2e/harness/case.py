@@ -105,6 +105,14 @@ def board_problems(board):
 
 
 
+def board_that_fits(info):
+    """Columns and rows of the default board lowered to what the work area holds at 32 px per tile beside the
+    window's frame, as a new game lowers it."""
+    work, window, client = info["work"], info["window"], info["client"]
+    frame = (window[2] - window[0] - (client[2] - client[0]), window[3] - window[1] - (client[3] - client[1]))
+    return min(20, (work[2] - work[0] - frame[0]) // 32), min(10, (work[3] - work[1] - frame[1]) // 32)
+
+
 def solve(board):
     """Quarter turns per cell that join every tile to the source, found from the picture alone; None if none do.
 
