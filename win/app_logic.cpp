@@ -8,6 +8,7 @@
 #include "core/generator.h"
 #include "core/power.h"
 #include "render/tile_drawing.h"
+#include "win/dialogs.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -151,6 +152,13 @@ void TorvixApp::onCommand(unsigned id) {
         case CMD_INTEGER_SCALING:
             setIntegerScaling(false, false);
             if (int px = onScreenTilePx()) preferredTilePx = px;
+            break;
+        case CMD_NEW:
+            WindowSystem::runModalDialog(hwnd, kSettingsDialogId, gameSettingsDialogProcedure,
+                                         reinterpret_cast<LParam>(this));
+            break;
+        case CMD_ABOUT:
+            WindowSystem::runModalDialog(hwnd, kAboutDialogId, aboutDialogProcedure, 0);
             break;
     }
 }
