@@ -1,7 +1,9 @@
 // How long a click's play holds the UI thread, against an engine whose poll really waits 10 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -12,13 +14,13 @@ namespace {
 
 // A click's WAVE image: 8-bit mono, 2872 samples.
 std::vector<std::uint8_t> clickImage() {
-    std::vector<std::uint8_t> image = {'R', 'I', 'F',  'F',  0,   0,   0,    0,    'W',  'A', 'V',
-                                       'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,    1,   0,
-                                       1,   0,   0x44, 0xAC, 0,   0,   0x44, 0xAC, 0,    0,   1,
-                                       0,   8,   0,    'd',  'a', 't', 'a',  0x38, 0x0B, 0,   0};
-    image.resize(image.size() + 2872, 0x80);
-    const auto riffSize = static_cast<std::uint32_t>(image.size() - 8);
-    for (int i = 0; i < 4; ++i) image[4 + i] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+    constexpr std::uint32_t kSamples = 2872;
+    constexpr std::uint8_t kHeader[44] = {'R', 'I', 'F',  'F',  0x5C, 0x0B, 0,    0,    'W',  'A', 'V',
+                                          'E', 'f', 'm',  't',  ' ',  16,   0,    0,    0,    1,   0,
+                                          1,   0,   0x44, 0xAC, 0,    0,    0x44, 0xAC, 0,    0,   1,
+                                          0,   8,   0,    'd',  'a',  't',  'a',  0x38, 0x0B, 0,   0};
+    std::vector<std::uint8_t> image(sizeof kHeader + kSamples, 0x80);
+    std::copy(std::begin(kHeader), std::end(kHeader), image.begin());
     return image;
 }
 

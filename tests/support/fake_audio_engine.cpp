@@ -59,9 +59,14 @@ void record(std::string call) {
 }
 
 Object* make(State& s, Kind kind, Object* engine) {
-    const char* prefix = kind == Kind::engine ? "E" : kind == Kind::mastering ? "M" : "S";
     int& counter = kind == Kind::engine ? s.engines : kind == Kind::mastering ? s.masterings : s.sources;
-    s.objects.push_back(Object{kind, prefix + std::to_string(++counter), engine});
+    char name[16];
+    std::snprintf(name, sizeof name, "%c%d",
+                  kind == Kind::engine      ? 'E'
+                  : kind == Kind::mastering ? 'M'
+                                            : 'S',
+                  ++counter);
+    s.objects.push_back(Object{kind, name, engine});
     return &s.objects.back();
 }
 

@@ -9,6 +9,7 @@
 #include "core/board.h"
 #include "render/image_store.h"
 #include "tests/support/quiet_audio_engine.h"
+#include "tests/win/one_click_from_win.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -76,8 +77,9 @@ const std::uint8_t kSound[] = {'R', 'I', 'F',  'F',  44, 0,    0,    0,    'W', 
                                0,   0,   0x44, 0xAC, 0,  0,    1,    0,    8,    0,    'd',  'a',  't',
                                'a', 8,   0,    0,    0,  0x80, 0x90, 0xA0, 0x90, 0x80, 0x70, 0x60, 0x70};
 
-// A new game, clicks all over the board until it happens to be solved, and the celebration; counted.
-void playAGame(TorvixApp& app) {
+// A new game, clicks all over the board, a win and the celebration, counted; gives the clicks that turned
+// a tile.
+std::uint32_t playAGame(TorvixApp& app) {
     app.hwnd = kWindow;
     app.clickSound = app.victorySound = {kSound, sizeof kSound};
     counting = true;
@@ -87,12 +89,20 @@ void playAGame(TorvixApp& app) {
         int x = std::rand() % 1400, y = std::rand() % 700;
         app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, static_cast<LParam>(y << 16 | x));
     }
+    // Random clicks seldom solve a board; the win is played out on one that a click solves.
+    std::uint32_t moves = board.moveCount;
+    if (!board.solved) {
+        const BoardCell leaf = layOneClickFromWin();
+        app.clickCell(leaf.column, leaf.row);
+        moves += 1;
+    }
     app.handleMessage(kWindow, Msg::kTimer, TIMER_GLOW, 0);
     app.handleMessage(kWindow, Msg::kTimer, TIMER_IDLE, 0);
     for (int i = 0; i < 1000; ++i) app.handleMessage(kWindow, Msg::kTimer, TIMER_SPIN, 0);
     app.handleMessage(kWindow, Msg::kPaint, 0, 0);
     app.handleMessage(kWindow, Msg::kCommand, CMD_INTEGER_SCALING, 0);
     counting = false;
+    return moves;
 }
 
 }  // namespace
@@ -130,13 +140,14 @@ TEST(Play, WithSoundOnAllocatesOnlyOneStartRecordPerPlaybackThread) {
     std::srand(7);
     allocations = 0;
     quietaudio::buffersSubmitted() = 0;
+    std::uint32_t moves = 0;
     {
         TorvixApp app;
         theApp = &app;
-        playAGame(app);
+        moves = playAGame(app);
     }
     // Every click counted a move and played; a win played once more.
-    EXPECT_EQ(quietaudio::buffersSubmitted().load(),
-              static_cast<int>(board.moveCount) + (board.solved ? 1 : 0));
+    EXPECT_TRUE(board.solved);
+    EXPECT_EQ(quietaudio::buffersSubmitted().load(), static_cast<int>(moves) + 1);
     EXPECT_EQ(allocations.load(), quietaudio::buffersSubmitted().load());
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "tests/sound/riff_builder.h"
 #include "tests/support/fake_audio_engine.h"
 #include "tests/win/fake_window_system.h"
+#include "tests/win/one_click_from_win.h"
 #include "tests/win/shell_fixture.h"
 #include "win/torvix_app.h"
 
@@ -63,25 +63,13 @@ class SoundWiring : public ShellTest {
 
     LResult pressCell(Point cell) { return press(cell.x * 64 + 32, cell.y * 64 + 32); }
 
-    // A game that one click on the returned cell solves: the solved tree with one leaf turned back.
+    // A game that one click on the returned cell solves.
     Point oneClickFromSolved() {
         startGame();
-        resetBoard();
-        generatePuzzle();
-        Point leaf = {-1, -1};
-        for (int x = 0; x < board.tilesWide && leaf.x < 0; ++x)
-            for (int y = 0; y < board.tilesHigh && leaf.x < 0; ++y)
-                if (std::popcount(static_cast<unsigned>(board.tiles[cellIndex(x, y)] & kLinkMask)) == 1 &&
-                    (x != board.sourceX || y != board.sourceY))
-                    leaf = {x, y};
-        std::uint8_t& v = board.tiles[cellIndex(leaf.x, leaf.y)];
-        for (int i = 0; i < 3; ++i) v = rotateLinks(v);
-        markAllDirty();
-        updatePower();
-        flushDirtyTiles();
+        const BoardCell leaf = layOneClickFromWin();
         log().clear();
         fakeaudio::clearLog();
-        return leaf;
+        return {leaf.column, leaf.row};
     }
 };
 
