@@ -5,7 +5,7 @@ import os
 import subprocess
 import time
 
-from harness.case import GameTestCase, board_that_fits, solve
+from harness.case import GameTestCase
 from harness.wine import wait_until
 
 RATE = 48000  # frames per second of what arrives: 32-bit float stereo
@@ -75,17 +75,15 @@ class SoundTestCase(GameTestCase):
 
     def win(self, session):
         """Solves a small board with real clicks; returns the capture offset just before the winning click."""
-        columns, rows = board_that_fits(session.window())
-        _, _, board = session.read_board(columns, rows, "scrambled")
-        turns = [at for at, turn in (solve(board) or {}).items() for _ in range(turn)]
-        if not turns:
-            self.skipTest("the scramble left the puzzle solved, or no solution was found")
-        for at in turns[:-1]:
-            session.click(*board.cell_centre(*at))
-        session.wait_menu_text(f"Moves: {len(turns) - 1}")
-        offset = session.sound_bytes()
-        session.click(*board.cell_centre(*turns[-1]))
-        return offset
+        offset = []
+
+        def before_last_click(moves):
+            # Every earlier click handled, so that what follows the offset starts with the winning one.
+            session.wait_menu_text(f"Moves: {moves}")
+            offset.append(session.sound_bytes())
+
+        self.win_game(session, before_last_click)
+        return offset[0]
 
 
 class SoundTest(SoundTestCase):
