@@ -62,6 +62,7 @@ void TorvixApp::clickCell(int column, int row, Turn turn) {
     setTitleStatus(nullptr);
     board.moveCount += 1;
     updateMoveCounter();
+    if (soundOn) audio.playSound();
     turnTile(column, row, turn);
     const std::uint8_t x = static_cast<std::uint8_t>(column);
     const std::uint8_t y = static_cast<std::uint8_t>(row);
@@ -75,6 +76,10 @@ void TorvixApp::clickCell(int column, int row, Turn turn) {
     if (board.solved) {
         render(true);
         WindowSystem::sleepMs(kWinPauseMs);
+        if (soundOn) {
+            prepareSound(victorySound);
+            audio.playSound();
+        }
         WindowSystem::startTimer(hwnd, TIMER_GLOW, kGlowMs);
         // The glow frame stays up until the next paint; no repaint is asked for.
         return;
@@ -118,6 +123,8 @@ void TorvixApp::newGame() {
     if (!recreateBoardBitmap()) return;
     resetBoard();
     updateMoveCounter();
+    // With sound off too, so that switching it on makes the next click heard at once.
+    prepareSound(clickSound);
     generatePuzzle();
     scrambleBoard();
     markAllDirty();

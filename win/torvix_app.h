@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "sound/audio_target.h"
 #include "win/window_types.h"
 
 struct ID2D1Factory;
@@ -80,6 +81,9 @@ class TorvixApp {
     bool replaceBoardBitmap();
     void resizeRenderTarget(int width, int height);
 
+    // Sound: makes `sound` the one that playing plays; true when its voice exists.
+    bool prepareSound(const SoundResource& sound);
+
     WindowHandle hwnd = nullptr;
     std::uint32_t windowStyle = kOverlappedWindowStyle;
     std::uint32_t dpi = kDefaultDpi;
@@ -101,6 +105,7 @@ class TorvixApp {
     ID2D1Effect* linearScale = nullptr;
     ID2D1Bitmap* boardBitmap = nullptr;
     ID2D1Bitmap* tileSheet = nullptr;
+    AudioTarget audio;
     SoundResource clickSound = {nullptr, 0};
     SoundResource victorySound = {nullptr, 0};
 

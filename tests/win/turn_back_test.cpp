@@ -1,7 +1,6 @@
 // Right clicks: the counter-clockwise turn, its pressed picture, and how it mixes with left clicks.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -9,10 +8,9 @@
 #include <vector>
 
 #include "core/board.h"
-#include "core/generator.h"
-#include "core/power.h"
 #include "render/tile_drawing.h"
 #include "tests/win/fake_window_system.h"
+#include "tests/win/one_click_from_win.h"
 #include "tests/win/shell_fixture.h"
 #include "win/torvix_app.h"
 
@@ -28,7 +26,7 @@ std::string copyEvent(Point cell, SheetColumn column, std::uint8_t value) {
 
 std::uint8_t& tileAt(Point cell) { return board.tiles[cellIndex(cell.x, cell.y)]; }
 
-// A generated, unscrambled 20 x 10 tree, shown at 64 pixels per tile from the client's corner.
+// A new puzzle that a right click on `leaf` solves, shown at 64 pixels per tile from the client's corner.
 class TurnBack : public ShellTest {
   protected:
     void SetUp() override {
@@ -36,18 +34,9 @@ class TurnBack : public ShellTest {
         app.createDeviceResources();
         dragTo(0, 0, 1280, 640);
         std::srand(2024);
-        resetBoard();
-        generatePuzzle();
-        leaf = findLeaf();
-        solvedLeaf = static_cast<std::uint8_t>((tileAt(leaf) & kLinkMask) | POWERED);
-    }
-
-    // Leaves the tree one clockwise turn of `cell` away from solved, as a scramble could.
-    void cutWithClockwiseTurn(Point cell) {
-        tileAt(cell) = rotateLinks(tileAt(cell));
-        markAllDirty();
-        updatePower();
-        flushDirtyTiles();
+        const BoardCell cell = layOneClickFromWin(Turn::CounterClockwise);
+        leaf = {cell.column, cell.row};
+        solvedLeaf = static_cast<std::uint8_t>(rotateLinksBack(tileAt(leaf)) | POWERED);
         ASSERT_FALSE(board.solved);
         // As a new game leaves the counter.
         app.shownMoves = 0;
@@ -59,23 +48,11 @@ class TurnBack : public ShellTest {
     }
     LResult leftPress(Point cell) { return press(cell.x * 64 + 32, cell.y * 64 + 32); }
 
-    // A tile with one link, away from the source: a turn changes the power of that tile alone.
-    static Point findLeaf() {
-        for (int x = 0; x < board.tilesWide; ++x)
-            for (int y = 0; y < board.tilesHigh; ++y)
-                if (std::popcount(static_cast<unsigned>(board.tiles[cellIndex(x, y)] & kLinkMask)) == 1 &&
-                    !(x == board.sourceX && y == board.sourceY))
-                    return {x, y};
-        ADD_FAILURE() << "the tree has no leaf";
-        return {0, 0};
-    }
-
     Point leaf{};
     std::uint8_t solvedLeaf = 0;
 };
 
 TEST_F(TurnBack, RightClickOneTurnFromSolvedWinsInTheLeftClicksOrderShowingThePressedOldValue) {
-    cutWithClockwiseTurn(leaf);
     const std::uint8_t cut = tileAt(leaf);
     app.titleStatus = kTitleLoaded;
     EXPECT_EQ(rightPress(leaf), 0);
@@ -94,7 +71,6 @@ TEST_F(TurnBack, RightClickOneTurnFromSolvedWinsInTheLeftClicksOrderShowingThePr
 
 TEST_F(TurnBack, RightClickOnTheSourceUsesTheSourcePressedPictureAndAsksForARepaint) {
     const Point source{board.sourceX, board.sourceY};
-    cutWithClockwiseTurn(leaf);
     const std::uint8_t before = tileAt(source);
     rightPress(source);
     const std::uint8_t after = rotateLinksBack(before);
@@ -109,7 +85,6 @@ TEST_F(TurnBack, RightClickOnTheSourceUsesTheSourcePressedPictureAndAsksForARepa
 }
 
 TEST_F(TurnBack, FourRightClicksRestoreATileAndCountFourMoves) {
-    cutWithClockwiseTurn(leaf);
     const Point source{board.sourceX, board.sourceY};
     const std::uint8_t before = tileAt(source);
     for (int i = 0; i < 4; ++i) rightPress(source);
@@ -119,7 +94,6 @@ TEST_F(TurnBack, FourRightClicksRestoreATileAndCountFourMoves) {
 }
 
 TEST_F(TurnBack, RightThenLeftClickRestoreATileAndCountTwoMoves) {
-    cutWithClockwiseTurn(leaf);
     const Point source{board.sourceX, board.sourceY};
     auto before = std::make_unique<Board>(board);
     rightPress(source);
@@ -134,7 +108,6 @@ TEST_F(TurnBack, RightThenLeftClickRestoreATileAndCountTwoMoves) {
 
 TEST_F(TurnBack, RightClicksInTheMarginOrOnASolvedBoardTurnNothing) {
     dragTo(0, 0, 1400, 640);  // the board at (60, 0), 1280 wide
-    cutWithClockwiseTurn(leaf);
     auto before = std::make_unique<Board>(board);
     EXPECT_EQ(press(59, 100, Msg::kRightButtonDown), fake::kDefaultAnswer);
     EXPECT_EQ(press(60 + 1280, 100, Msg::kRightButtonDown), fake::kDefaultAnswer);
