@@ -8,6 +8,7 @@
 #include "core/generator.h"
 #include "core/power.h"
 #include "render/tile_drawing.h"
+#include "save/save_file.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -20,9 +21,6 @@ const wchar_t* const kTitleLoadFailed = L" - load failed";
 
 namespace {
 
-constexpr std::uint8_t kDefaultTilesWide = 20;
-constexpr std::uint8_t kDefaultTilesHigh = 10;
-
 // "Moves: " leaves eight digits in the 16-unit counter text.
 constexpr std::uint32_t kLargestShownMoveCount = 99999999;
 
@@ -34,11 +32,12 @@ void turnTile(int column, int row) {
 }  // namespace
 
 TorvixApp::TorvixApp() {
-    // The saved settings join here once the save file exists; until then every start uses the defaults.
-    soundOn = true;
-    integerScaling = true;
-    board.tilesWide = kDefaultTilesWide;
-    board.tilesHigh = kDefaultTilesHigh;
+    if (!readSettings(kNoFile)) {
+        soundOn = kDefaultSettings.soundOn;
+        integerScaling = kDefaultSettings.integerScaling;
+        board.tilesWide = kDefaultSettings.tilesWide;
+        board.tilesHigh = kDefaultSettings.tilesHigh;
+    }
 }
 
 bool TorvixApp::cellAtPoint(int x, int y, BoardCell& cell) const {
@@ -109,6 +108,7 @@ void TorvixApp::newGame() {
     if (board.tilesWide > fits.x) board.tilesWide = static_cast<std::uint8_t>(fits.x);
     if (board.tilesHigh > fits.y) board.tilesHigh = static_cast<std::uint8_t>(fits.y);
     if (!recreateBoardBitmap()) return;
+    writeSettings(kNoFile);
     resetBoard();
     updateMoveCounter();
     generatePuzzle();
@@ -137,13 +137,21 @@ void TorvixApp::onCommand(unsigned id) {
             newGame();
             render(false);
             break;
+        case CMD_SAVE:
+            setTitleStatus(saveGame() ? kTitleSaved : kTitleSaveFailed);
+            break;
+        case CMD_LOAD:
+            onLoad();
+            break;
         case CMD_SOUND:
             soundOn = !soundOn;
             WindowSystem::setMenuCheck(hwnd, CMD_SOUND, soundOn);
+            writeSettings(kNoFile);
             break;
         case CMD_INTEGER_SCALING:
             setIntegerScaling(false, false);
             if (int px = onScreenTilePx()) preferredTilePx = px;
+            writeSettings(kNoFile);
             break;
     }
 }
@@ -173,4 +181,15 @@ void TorvixApp::rebuildLostBoardImage() {
 int TorvixApp::onScreenTilePx() const {
     if (drawWidth == 0 || board.tilesWide == 0) return 0;
     return drawWidth / board.tilesWide;
+}
+
+void TorvixApp::onLoad() {
+    const bool loaded = loadGame();
+    if (loaded) {
+        // A loaded game is played like a new one: the click sound is prepared here.
+    }
+    setTitleStatus(loaded ? kTitleLoaded : kTitleLoadFailed);
+    // Whatever the outcome, the header then says what is in effect.
+    writeSettings(kNoFile);
+    render(false);
 }
