@@ -186,7 +186,7 @@ int TorvixApp::onScreenTilePx() const {
 void TorvixApp::onLoad() {
     const bool loaded = loadGame();
     if (loaded) {
-        // A loaded game is played like a new one: the click sound is prepared here.
+        // A loaded game is played like a new one, so this is where its click sound is to be prepared.
     }
     setTitleStatus(loaded ? kTitleLoaded : kTitleLoadFailed);
     // Whatever the outcome, the header then says what is in effect.

@@ -1,6 +1,7 @@
 // The save file's bytes, what a read accepts, and that no failed write ever costs the old file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,7 +110,7 @@ TEST_F(SaveFileTest, HeaderReadAcceptsExactlyTheStatedRanges) {
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes file = headerOf(kSample);
-        std::memcpy(file.data() + c.offset, c.bytes.data(), c.bytes.size());
+        std::copy(c.bytes.begin(), c.bytes.end(), file.begin() + c.offset);
         memfs::putSaveFile(file);
         Settings read{};
         ASSERT_EQ(readBack(read), c.accepted);
