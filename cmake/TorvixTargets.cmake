@@ -1,11 +1,13 @@
 # Warnings, sanitizers and the test-registration helper shared by every target of the project.
 
+# Warnings become errors only where TORVIX_WERROR is on (the presets and CI): another compiler's new
+# warnings must never stop a plain build.
 function(torvix_warnings target)
   if(MSVC)
-    target_compile_options(${target} PRIVATE /W4 /WX /permissive-)
+    target_compile_options(${target} PRIVATE /W4 /permissive- $<$<BOOL:${TORVIX_WERROR}>:/WX>)
   else()
     # Pedantic too: the same sources must build with MSVC, so no compiler extension may creep in.
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<BOOL:${TORVIX_WERROR}>:-Werror>)
   endif()
 endfunction()
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up everything and runs every test: formatting, native unit tests (plain and sanitized),
-# the bounded fuzz run, and the Windows program's end-to-end tests under Wine.
+# the bounded fuzz run, the Windows program's end-to-end tests under Wine, and the Release builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -57,6 +57,11 @@ if bash scripts/fuzz.sh; then passed=$((passed + 1)); else failed=$((failed + 1)
 
 echo "== Windows program under Wine"
 build_preset windows && run_ctest windows || status=1
+
+echo "== Release builds, native and Windows, with their unit tests"
+# Full optimisation makes compilers warn where the other builds do not; the end-to-end tests above cover the exe.
+build_preset native-release && run_ctest native-release || status=1
+build_preset windows-release && run_ctest windows-release || status=1
 
 echo "total: $passed passed, $failed failed"
 exit $status

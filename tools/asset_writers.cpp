@@ -19,7 +19,10 @@ void putU32(Bytes& out, std::uint32_t v) {
     putU16(out, v & 0xFFFFu);
     putU16(out, v >> 16);
 }
-void putTag(Bytes& out, std::string_view tag) { out.insert(out.end(), tag.begin(), tag.end()); }
+// Byte by byte: GCC 12 at -O3 reports a false overflow for a range insert into a vector that may be empty.
+void putTag(Bytes& out, std::string_view tag) {
+    for (char c : tag) putU8(out, static_cast<unsigned char>(c));
+}
 
 // BITMAPINFOHEADER; icons store twice the height because the AND mask follows the colour rows.
 void putInfoHeader(Bytes& out, int width, int height, unsigned bitCount, std::uint32_t imageBytes,

@@ -9,6 +9,7 @@
 #include "core/power.h"
 #include "render/tile_drawing.h"
 #include "save/save_file.h"
+#include "win/dialogs.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -152,6 +153,13 @@ void TorvixApp::onCommand(unsigned id) {
             setIntegerScaling(false, false);
             if (int px = onScreenTilePx()) preferredTilePx = px;
             writeSettings(kNoFile);
+            break;
+        case CMD_NEW:
+            WindowSystem::runModalDialog(hwnd, kSettingsDialogId, gameSettingsDialogProcedure,
+                                         reinterpret_cast<LParam>(this));
+            break;
+        case CMD_ABOUT:
+            WindowSystem::runModalDialog(hwnd, kAboutDialogId, aboutDialogProcedure, 0);
             break;
     }
 }

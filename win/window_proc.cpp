@@ -37,6 +37,8 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                 case CMD_START_GAME:
                 case CMD_SOUND:
                 case CMD_INTEGER_SCALING:
+                case CMD_NEW:
+                case CMD_ABOUT:
                 case CMD_SAVE:
                 case CMD_LOAD:
                     onCommand(id);

@@ -29,4 +29,19 @@ void sleepMs(unsigned ms);
 void destroyWindow(WindowHandle window);
 LResult defaultHandling(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
 
+// Dialogs. A procedure answers true for a message it handled, false for the system's default handling.
+using DialogProcedure = bool (*)(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);
+// Returns when the dialog has ended; `parameter` reaches the procedure with the dialog's first message.
+void runModalDialog(WindowHandle owner, int templateId, DialogProcedure procedure, LParam parameter);
+void endDialog(WindowHandle dialog, int result);
+void setUserData(WindowHandle window, void* data);
+void* userData(WindowHandle window);
+void setUpDownRange(WindowHandle dialog, int upDownId, int low, int high);
+// Also writes the position into the control's buddy edit.
+void setUpDownPosition(WindowHandle dialog, int upDownId, int position);
+// The edit's text as an unsigned number; text that is not one reads as 0.
+std::uint32_t editNumber(WindowHandle dialog, int editId);
+// Delivered before it returns.
+LResult sendToOwner(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);
+
 }  // namespace WindowSystem

@@ -43,6 +43,7 @@ constexpr unsigned kPaint = 0x000F;
 constexpr unsigned kEraseBackground = 0x0014;
 constexpr unsigned kGetMinMaxInfo = 0x0024;
 constexpr unsigned kDisplayChange = 0x007E;
+constexpr unsigned kInitDialog = 0x0110;
 constexpr unsigned kCommand = 0x0111;
 constexpr unsigned kTimer = 0x0113;
 constexpr unsigned kLeftButtonDown = 0x0201;
@@ -88,5 +89,7 @@ constexpr unsigned kSpinMs = 10;
 constexpr unsigned kWinPauseMs = 250;
 
 constexpr int kMenuId = 109;
+constexpr int kAboutDialogId = 103;
+constexpr int kSettingsDialogId = 132;
 constexpr int kTileSheetId = 130;
 constexpr int kIconId = 134;

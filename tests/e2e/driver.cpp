@@ -13,6 +13,10 @@
 //   getitem HWND ID         text of a dialog control (WM_GETTEXT, which works across processes)
 //   setitem HWND ID TEXT    set the text of a dialog control
 //   post HWND MSG WP LP     post any message (numbers in decimal or 0x hex)
+//   controls HWND           every child control of a window: id, class, text (WM_GETTEXT), screen rectangle
+//                           and visibility, in z-order (a dialog's template order)
+//   focus                   the game thread's focus and active windows (GetGUIThreadInfo), with the focused
+//                           control's id
 //   menuref [TEXT]          show (or, without TEXT, remove) a reference window of the driver's own whose menu
 //                           bar holds only TEXT, right-justified; drawn by the same system code and font as
 //                           the game's bar, it lets a screenshot tell which text the game's bar shows
@@ -197,6 +201,44 @@ BOOL CALLBACK matchDialog(HWND hwnd, LPARAM data) {
     return TRUE;
 }
 
+std::string textOf(HWND control) {
+    wchar_t text[512];
+    LRESULT length = SendMessageW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+    return toUtf8(text, static_cast<int>(length));
+}
+
+std::string describeControls(HWND parent) {
+    std::string out = "{\"ok\":true,\"controls\":[";
+    bool first = true;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[64];
+        int classLength = GetClassNameW(child, className, 64);
+        RECT rect{};
+        GetWindowRect(child, &rect);
+        out += first ? "{" : ",{";
+        first = false;
+        out += "\"hwnd\":" + jsonHandle(child) + ",\"id\":" + std::to_string(GetDlgCtrlID(child));
+        out += ",\"class\":" + jsonString(toUtf8(className, classLength)) +
+               ",\"text\":" + jsonString(textOf(child));
+        out += ",\"rect\":" + jsonRect(rect);
+        out += std::string(",\"visible\":") + (IsWindowVisible(child) ? "true" : "false") + "}";
+    }
+    return out + "]}";
+}
+
+std::string describeFocus(HWND mainWindow) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(mainWindow, nullptr), &info)) {
+        return failure("GetGUIThreadInfo failed: " + std::to_string(GetLastError()));
+    }
+    std::string out = "{\"ok\":true,\"focus\":" + jsonHandle(info.hwndFocus);
+    out += ",\"focus_id\":" + std::to_string(info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0);
+    out += ",\"active\":" + jsonHandle(info.hwndActive);
+    out += ",\"active_title\":" + jsonString(info.hwndActive ? windowText(info.hwndActive) : std::string());
+    return out + "}";
+}
+
 HWND referenceWindow = nullptr;
 
 LRESULT CALLBACK referenceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -273,6 +315,11 @@ std::string run(const std::string& line) {
         return postTo(reinterpret_cast<HWND>(static_cast<INT_PTR>(hwnd)), static_cast<UINT>(message),
                       static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
     }
+    if (verb == "controls") {
+        long long parent = 0;
+        if (words.size() != 2 || !parseNumber(words[1], parent)) return failure("usage: controls HWND");
+        return describeControls(reinterpret_cast<HWND>(static_cast<INT_PTR>(parent)));
+    }
     if (verb == "getitem" || verb == "setitem") {
         std::vector<std::string> all = splitWords(line, 3, rest);
         long long dialog = 0, item = 0;
@@ -317,6 +364,7 @@ std::string run(const std::string& line) {
         return postTo(hwnd, WM_LBUTTONUP, 0, at);
     }
     if (verb == "close") return postTo(hwnd, WM_CLOSE, 0, 0);
+    if (verb == "focus") return describeFocus(hwnd);
     if (verb == "resize") {
         long long width = 0, height = 0;
         if (words.size() != 3 || !parseNumber(words[1], width) || !parseNumber(words[2], height)) {

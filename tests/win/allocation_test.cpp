@@ -59,6 +59,14 @@ void endPaint(WindowHandle) {}
 void sleepMs(unsigned) {}
 void destroyWindow(WindowHandle) {}
 LResult defaultHandling(WindowHandle, unsigned, WParam, LParam) { return 0; }
+void runModalDialog(WindowHandle, int, DialogProcedure, LParam) {}
+void endDialog(WindowHandle, int) {}
+void setUserData(WindowHandle, void*) {}
+void* userData(WindowHandle) { return nullptr; }
+void setUpDownRange(WindowHandle, int, int, int) {}
+void setUpDownPosition(WindowHandle, int, int) {}
+std::uint32_t editNumber(WindowHandle, int) { return 0; }
+LResult sendToOwner(WindowHandle, unsigned, WParam, LParam) { return 0; }
 }  // namespace WindowSystem
 
 // The save file and its replacement in fixed memory, so that saving and loading are counted too.

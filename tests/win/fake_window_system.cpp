@@ -17,6 +17,7 @@ namespace {
 
 // Distinct addresses for the window and the Direct2D objects; nothing ever dereferences them.
 unsigned char windowObject;
+unsigned char dialogObject;
 unsigned char renderTargetObject;
 unsigned char boardBitmapObject;
 
@@ -30,7 +31,11 @@ std::string narrow(const wchar_t* text) {
 
 std::string joined(std::string_view name, std::initializer_list<int> values) {
     std::string s(name);
-    for (int v : values) s += " " + std::to_string(v);
+    // Appended piece by piece: GCC 12 at -O3 reports a false overlap for " " + std::to_string(v).
+    for (int v : values) {
+        s += ' ';
+        s += std::to_string(v);
+    }
     return s;
 }
 
@@ -41,10 +46,30 @@ void record(WindowHandle window, std::string event) {
     record(std::move(event));
 }
 
+void recordDialog(WindowHandle dialog, std::string event) {
+    if (dialog != dialogHandle()) ADD_FAILURE() << event << " named a window other than the dialog";
+    record(std::move(event));
+}
+
+// The up-down's buddy is the edit before it in the template.
+int buddyOf(int upDownId) { return upDownId == 1000 ? 1005 : upDownId == 1007 ? 1006 : 0; }
+
+// As GetDlgItemInt reads unsigned: decimal digits only, within 32 bits, or else 0.
+std::uint32_t parseUnsigned(const std::string& text) {
+    if (text.empty()) return 0;
+    std::uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+        if (v > 0xFFFFFFFFu) return 0;
+    }
+    return static_cast<std::uint32_t>(v);
+}
+
 bool isQuery(std::string_view event) {
     std::string_view kind = event.substr(0, event.find(' '));
     return kind == "workArea" || kind == "adjustWindowRect" || kind == "windowRect" || kind == "clientRect" ||
-           kind == "dpiForWindow";
+           kind == "dpiForWindow" || kind == "userData" || kind == "editNumber";
 }
 
 Rect clientOf(Rect outer) {
@@ -73,9 +98,28 @@ WindowSystemState& state() {
     return s;
 }
 
-void reset() { state() = WindowSystemState{}; }
+void reset() {
+    state() = WindowSystemState{};
+    dialog() = DialogState{};
+}
 
 WindowHandle windowHandle() { return reinterpret_cast<WindowHandle>(&windowObject); }
+
+DialogState& dialog() {
+    static DialogState d;
+    return d;
+}
+
+WindowHandle dialogHandle() { return reinterpret_cast<WindowHandle>(&dialogObject); }
+
+bool toDialog(unsigned message, WParam wParam, LParam lParam) {
+    return dialog().procedure(dialogHandle(), message, wParam, lParam);
+}
+
+bool dialogCommand(int controlId, unsigned notificationCode) {
+    return toDialog(Msg::kCommand,
+                    static_cast<WParam>(notificationCode) << 16 | static_cast<WParam>(controlId));
+}
 
 Rect frameAt(std::uint32_t dpi) {
     auto scaled = [dpi](int v) { return static_cast<int>(static_cast<std::int64_t>(v) * dpi / 96); };
@@ -188,6 +232,55 @@ void destroyWindow(WindowHandle window) {
 LResult defaultHandling(WindowHandle window, unsigned message, WParam, LParam) {
     record(window, fake::joined("defaultHandling", {static_cast<int>(message)}));
     return fake::kDefaultAnswer;
+}
+
+void runModalDialog(WindowHandle owner, int templateId, DialogProcedure procedure, LParam parameter) {
+    const char* given = parameter == 0                                  ? " none"
+                        : parameter == reinterpret_cast<LParam>(theApp) ? " app"
+                                                                        : " other";
+    record(owner, fake::joined("runModalDialog", {templateId}) + given);
+    fake::DialogState& d = fake::dialog();
+    std::function<void()> whileOpen = std::move(d.whileOpen);
+    d = fake::DialogState{};
+    d.procedure = procedure;
+    bool focusFirstTabStop = procedure(fake::dialogHandle(), Msg::kInitDialog, 0, parameter);
+    record(focusFirstTabStop ? "dialogOpened focus=first" : "dialogOpened focus=kept");
+    if (whileOpen) whileOpen();
+}
+
+void endDialog(WindowHandle dialog, int result) {
+    fake::recordDialog(dialog, fake::joined("endDialog", {result}));
+}
+
+void setUserData(WindowHandle window, void* data) {
+    fake::recordDialog(window, "setUserData");
+    fake::dialog().userData = data;
+}
+
+void* userData(WindowHandle window) {
+    fake::recordDialog(window, "userData");
+    return fake::dialog().userData;
+}
+
+void setUpDownRange(WindowHandle dialog, int upDownId, int low, int high) {
+    fake::recordDialog(dialog, fake::joined("setUpDownRange", {upDownId, low, high}));
+}
+
+void setUpDownPosition(WindowHandle dialog, int upDownId, int position) {
+    fake::recordDialog(dialog, fake::joined("setUpDownPosition", {upDownId, position}));
+    // Written as given, unclamped, so that a test sees the number the dialog chose.
+    fake::dialog().editTexts[fake::buddyOf(upDownId)] = std::to_string(position);
+}
+
+std::uint32_t editNumber(WindowHandle dialog, int editId) {
+    fake::recordDialog(dialog, fake::joined("editNumber", {editId}));
+    return fake::parseUnsigned(fake::dialog().editTexts[editId]);
+}
+
+LResult sendToOwner(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam) {
+    fake::recordDialog(dialog,
+                       fake::joined("sendToOwner", {static_cast<int>(message), static_cast<int>(wParam)}));
+    return theApp->handleMessage(fake::windowHandle(), message, wParam, lParam);
 }
 
 }  // namespace WindowSystem

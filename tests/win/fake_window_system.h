@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "win/window_system.h"
 #include "win/window_types.h"
 
 namespace fake {
@@ -37,9 +39,25 @@ struct WindowSystemState {
     std::vector<std::string> log;
 };
 
+// The one dialog a test runs: its procedure, its user data and the texts of its edit fields.
+struct DialogState {
+    WindowSystem::DialogProcedure procedure = nullptr;
+    void* userData = nullptr;
+    std::map<int, std::string> editTexts;
+    // What the player does while the modal dialog runs, after its first message.
+    std::function<void()> whileOpen;
+};
+
 WindowSystemState& state();
 void reset();
 WindowHandle windowHandle();
+
+DialogState& dialog();
+WindowHandle dialogHandle();
+// A message to the running dialog's procedure, and its answer.
+bool toDialog(unsigned message, WParam wParam = 0, LParam lParam = 0);
+// A command from a dialog control with its notification code, as the system packs it.
+bool dialogCommand(int controlId, unsigned notificationCode = 0);
 
 // The frame as (left, top, right, bottom) offsets around an empty client rectangle.
 Rect frameAt(std::uint32_t dpi);

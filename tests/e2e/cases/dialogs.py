@@ -1,0 +1,194 @@
+"""The Game Settings and About dialogs, opened from the menu and worked with real keys and clicks."""
+
+import os
+import subprocess
+
+from harness.case import GameTestCase
+from harness.wine import wait_until
+
+SETTINGS, ABOUT = "Game Settings", "About Torvix"
+OK = 1
+WIDTH_EDIT, WIDTH_ARROWS, HEIGHT_EDIT, HEIGHT_ARROWS = 1005, 1000, 1006, 1007
+
+
+def keys(session, *names, repeat=1):
+    """Real key presses through the X server, as a player's keyboard would send them."""
+    subprocess.run(
+        ["xdotool", "key", "--delay", "20", "--repeat", str(repeat), *names],
+        env={**os.environ, "DISPLAY": f":{session.display}"}, check=True, timeout=30,
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+    )
+
+
+def type_text(session, text):
+    subprocess.run(
+        ["xdotool", "type", "--delay", "20", text], env={**os.environ, "DISPLAY": f":{session.display}"}, check=True,
+        timeout=30, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+    )
+
+
+def find_dialog(session, title):
+    info = session.driver.ask(f"dialog {title}")
+    return info if info["found"] else None
+
+
+def open_dialog(session, menu_keys, title):
+    """Opens a dialog through its menu's mnemonics and waits until it is active and has the keyboard focus."""
+    keys(session, *menu_keys)
+    dialog = wait_until(f"the dialog {title!r}", lambda: find_dialog(session, title), 10)
+    wait_until(f"{title!r} to take the focus", lambda: session.driver.ask("focus")["active"] == dialog["hwnd"], 10)
+    return dialog
+
+
+def wait_closed(session, title):
+    wait_until(f"the dialog {title!r} to close", lambda: find_dialog(session, title) is None, 10)
+
+
+def field(session, dialog, control):
+    return session.driver.ask(f"getitem {dialog['hwnd']} {control}")["text"]
+
+
+def wait_field(session, dialog, control, text):
+    wait_until(f"control {control} to show {text!r}", lambda: field(session, dialog, control) == text, 10)
+
+
+def control_rect(session, dialog, control):
+    return next(c["rect"] for c in session.driver.ask(f"controls {dialog['hwnd']}")["controls"] if c["id"] == control)
+
+
+def largest_board(info):
+    """The board sides that fit the window's monitor at 32 px a tile beside the window's frame."""
+    work, window, client = info["work"], info["window"], info["client"]
+    frame_w = window[2] - window[0] - (client[2] - client[0])
+    frame_h = window[3] - window[1] - (client[3] - client[1])
+    return tuple(min(127, max(3, (span - frame) // 32))
+                 for span, frame in ((work[2] - work[0], frame_w), (work[3] - work[1], frame_h)))
+
+
+def links(board):
+    return {at: cell.links for at, cell in board.cells.items()}
+
+
+def play_one_move(session):
+    """Turns a tile of the 20 x 10 board with a real click; returns the board as it was before."""
+    _, _, before = session.read_board(20, 10, "before")
+    # A tile with four links looks the same after a turn; any other shows it.
+    target = next(at for at, cell in before.cells.items() if cell.links != 0xF)
+    session.click(*before.cell_centre(*target))
+    session.wait_menu_text("Moves: 1")
+    return before
+
+
+class SettingsDialogTest(GameTestCase):
+    """"&New..." opens Game Settings on the board's size; OK starts a game of the size in its fields."""
+
+    def open_settings(self):
+        return open_dialog(self.session, ("alt+g", "n"), SETTINGS)
+
+    def test_opens_on_the_board_size_with_the_focus_on_ok_and_enter_starts_a_new_game_of_that_size(self):
+        session = self.start_game()
+        before = play_one_move(session)
+        dialog = self.open_settings()
+        self.assertEqual((field(session, dialog, WIDTH_EDIT), field(session, dialog, HEIGHT_EDIT)), ("20", "10"))
+        self.assertEqual(session.driver.ask("focus")["focus_id"], OK, "the keyboard focus is not on OK")
+        session.settled(dialog["window"], "settings")
+
+        keys(session, "Return")
+        wait_closed(session, SETTINGS)
+        session.wait_menu_text("Moves: 0")
+        _, _, after = session.read_board(20, 10, "new-game", until=lambda b: links(b) != links(before))
+        self.assertConsistent(after)
+
+    def test_a_width_typed_and_entered_starts_a_game_that_wide_in_a_refitted_window(self):
+        session = self.start_game()
+        old = session.window()
+        self.open_settings()
+        # OK, Cancel, then the width; tabbing into an edit selects its text, so typing replaces it.
+        keys(session, "Tab", repeat=2)
+        type_text(session, "7")
+        keys(session, "Return")
+        wait_closed(session, SETTINGS)
+        info, _, board = session.read_board(7, 10, "seven-wide")
+        client = info["client"]
+        self.assertEqual((client[2] - client[0], client[3] - client[1]), (7 * board.tile_px, 10 * board.tile_px))
+        self.assertLess(info["window"][2] - info["window"][0], old["window"][2] - old["window"][0])
+        self.assertCentredOn(info["window"], info["work"])
+        self.assertConsistent(board)
+
+
+class SettingsLimitsTest(GameTestCase):
+    """The fields of Game Settings never hold a side the monitor cannot show, and Esc changes nothing."""
+
+    def test_a_height_above_the_maximum_shows_the_maximum_once_tab_leaves_the_field(self):
+        session = self.start_game()
+        most_high = largest_board(session.window())[1]
+        dialog = open_dialog(session, ("alt+g", "n"), SETTINGS)
+        keys(session, "Tab", repeat=3)
+        type_text(session, "500")
+        wait_field(session, dialog, HEIGHT_EDIT, "500")
+        keys(session, "Tab")
+        wait_field(session, dialog, HEIGHT_EDIT, str(most_high))
+        self.assertEqual(field(session, dialog, WIDTH_EDIT), "20")
+        keys(session, "Escape")
+        wait_closed(session, SETTINGS)
+
+    def test_the_arrows_stop_at_3_and_at_the_maximum(self):
+        # A small monitor keeps the way from 3 to the maximum short: it holds 18 x 11 tiles; the board is 18 x 10.
+        session = self.start_game(screen=(600, 420))
+        most_wide, most_high = largest_board(session.window())
+        dialog = open_dialog(session, ("alt+g", "n"), SETTINGS)
+        self.assertEqual(field(session, dialog, WIDTH_EDIT), str(most_wide))
+
+        # The arrow keys in the width field, past each end.
+        keys(session, "Tab", repeat=2)
+        keys(session, "Down", repeat=most_wide)
+        wait_field(session, dialog, WIDTH_EDIT, "3")
+        keys(session, "Up", repeat=most_wide)
+        wait_field(session, dialog, WIDTH_EDIT, str(most_wide))
+
+        # Clicks on the height's arrow buttons, past each end.
+        left, top, right, bottom = control_rect(session, dialog, HEIGHT_ARROWS)
+        middle, quarter = (left + right) // 2, (bottom - top) // 4
+        up, down = (middle, top + quarter), (middle, bottom - quarter)
+        for _ in range(most_high):
+            session.click(*down)
+        wait_field(session, dialog, HEIGHT_EDIT, "3")
+        for _ in range(most_high):
+            session.click(*up)
+        wait_field(session, dialog, HEIGHT_EDIT, str(most_high))
+        session.settled(dialog["window"], "arrows-at-the-maximum")
+        keys(session, "Escape")
+        wait_closed(session, SETTINGS)
+
+    def test_escape_closes_without_any_change(self):
+        session = self.start_game()
+        before = play_one_move(session)
+        info, _, played = session.read_board(20, 10, "played", until=lambda b: links(b) != links(before))
+
+        dialog = open_dialog(session, ("alt+g", "n"), SETTINGS)
+        keys(session, "Tab", repeat=2)
+        type_text(session, "7")
+        wait_field(session, dialog, WIDTH_EDIT, "7")
+        keys(session, "Escape")
+        wait_closed(session, SETTINGS)
+
+        after_info, _, after = session.read_board(20, 10, "after")
+        self.assertEqual(links(after), links(played))
+        self.assertEqual(after_info["window"], info["window"])
+        session.wait_menu_text("Moves: 1")
+
+
+class AboutDialogTest(GameTestCase):
+    """"&About..." shows the program's name and version and closes with Enter."""
+
+    def test_shows_torvix_1_3_1_and_closes_with_enter(self):
+        session = self.start_game()
+        dialog = open_dialog(session, ("alt+h", "a"), ABOUT)
+        controls = session.driver.ask(f"controls {dialog['hwnd']}")["controls"]
+        self.assertEqual([c["text"] for c in controls if c["class"] == "Static"][1], "Torvix 1.3.1")
+        self.assertEqual(session.driver.ask("focus")["focus_id"], OK, "the keyboard focus is not on OK")
+        session.settled(dialog["window"], "about")
+        keys(session, "Return")
+        wait_closed(session, ABOUT)
+        self.assertEqual(session.window()["title"], "Torvix")
+        session.wait_menu_text("Moves: 0")
