@@ -152,7 +152,7 @@ void TorvixApp::resizeRenderTarget(int width, int height) {
     renderTarget->Resize(D2D1::SizeU(static_cast<UINT32>(width), static_cast<UINT32>(height)));
 }
 
-std::int32_t TorvixApp::render(bool glow) {
+std::int32_t TorvixApp::drawFrame(bool glow) {
     HRESULT status = createDeviceResources();
     if (FAILED(status)) {
         if (status == kRecreateTarget) {
@@ -161,6 +161,8 @@ std::int32_t TorvixApp::render(bool glow) {
         }
         return status;
     }
+    // A window the system reports hidden gets no frame; the paint that shows it again draws one.
+    if (renderTarget->CheckWindowState() & D2D1_WINDOW_STATE_OCCLUDED) return status;
     const FramePlan plan =
         planFrame({drawX, drawY, drawWidth, drawHeight, exactScale, board.tilesWide * kTilePx,
                    board.tilesHigh * kTilePx, boardBitmap != nullptr, linearScale != nullptr,
@@ -189,6 +191,9 @@ std::int32_t TorvixApp::render(bool glow) {
         deviceContext->SetTransform(D2D1::Matrix3x2F::Identity());
     }
     status = renderTarget->EndDraw();
+    // The state a frame ends in is reported once by the next check, whatever the window does meanwhile;
+    // taking it here leaves the check before the next frame with the window's state at that time.
+    renderTarget->CheckWindowState();
     if (status == kRecreateTarget) {
         discardDeviceResources();
         return S_OK;

@@ -100,7 +100,7 @@ void TorvixApp::updateMoveCounter() {
     wchar_t text[16];
     std::uint32_t shown = shownMoves < kLargestShownMoveCount ? shownMoves : kLargestShownMoveCount;
     std::swprintf(text, std::size(text), L"Moves: %u", static_cast<unsigned>(shown));
-    WindowSystem::setMenuText(hwnd, CMD_MOVES, text);
+    setMoveCounterText(text);
 }
 
 void TorvixApp::newGame() {
@@ -151,7 +151,8 @@ void TorvixApp::onCommand(unsigned id) {
             break;
         case CMD_INTEGER_SCALING:
             setIntegerScaling(false, false);
-            if (int px = onScreenTilePx()) preferredTilePx = px;
+            // A maximised window's tile size is not one to fit a restored window to.
+            if (int px = onScreenTilePx(); px != 0 && !WindowSystem::isMaximised(hwnd)) preferredTilePx = px;
             writeSettings(kNoFile);
             break;
         case CMD_NEW:

@@ -56,6 +56,10 @@ void TorvixApp::computeLayout(int clientWidth, int clientHeight) {
 }
 
 void TorvixApp::resizeForTileSize(int tilePx, bool centre) {
+    if (WindowSystem::isMaximised(hwnd)) {
+        layOutInMaximisedWindow(centre);
+        return;
+    }
     const int cw = board.tilesWide * tilePx;
     const int ch = board.tilesHigh * tilePx;
     Rect outer = WindowSystem::adjustWindowRect({0, 0, cw, ch}, windowStyle, dpi);
@@ -162,9 +166,14 @@ void TorvixApp::setIntegerScaling(bool set, bool value) {
 }
 
 void TorvixApp::onSize(int clientWidth, int clientHeight) {
+    // Minimised: the layout and the target keep the last size anyone saw, until the window shows again.
+    clientHidden = clientWidth <= 0 || clientHeight <= 0;
+    if (clientHidden) return;
+    clientHeightSeen = clientHeight;
     computeLayout(clientWidth, clientHeight);
     if (renderTarget) resizeRenderTarget(clientWidth, clientHeight);
     render(false);
+    fitAfterRestore();
 }
 
 void TorvixApp::onGetMinMaxInfo(MinMaxInfo& info) const {
@@ -173,6 +182,8 @@ void TorvixApp::onGetMinMaxInfo(MinMaxInfo& info) const {
 }
 
 void TorvixApp::onExitSizeMove() {
+    // The user sized nothing; the tile size a maximised window shows is not one to come back to.
+    if (WindowSystem::isMaximised(hwnd)) return;
     const std::int32_t before = preferredTilePx;
     if (integerScaling && board.tilesWide != 0 && board.tilesHigh != 0) {
         Rect client = WindowSystem::clientRect(hwnd);

@@ -2,6 +2,14 @@
 #include "win/torvix_app.h"
 #include "win/win32.h"
 
+namespace {
+
+// A modal loop of the system (moving or sizing on some systems) can swallow the quit message that the
+// destruction posts, so the main loop also ends on the destruction itself.
+bool mainWindowDestroyed = false;
+
+}  // namespace
+
 LRESULT CALLBACK torvixWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -12,6 +20,7 @@ LRESULT CALLBACK torvixWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     if (!app) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_DESTROY:
+            mainWindowDestroyed = true;
             PostQuitMessage(0);
             return 1;
         case WM_ERASEBKGND:
@@ -29,7 +38,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         theApp = &app;
         if (SUCCEEDED(app.initialize())) {
             MSG message;
-            while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            while (!mainWindowDestroyed && GetMessageW(&message, nullptr, 0, 0) > 0) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
             }

@@ -121,6 +121,20 @@ class TorvixApp {
     Rect frame() const;
     // Largest whole multiple of the bitmap that fits the client, in pixels per tile; 0 for none.
     int wholeMultipleTilePx(int clientWidth, int clientHeight) const;
+
+    // Window states a player reaches. Minimised, the client is empty and no frame is drawn; maximised,
+    // the window is the system's to place, so a move it would have made waits for the restore.
+    enum class RestoreFit : std::uint8_t { None, InPlace, Centred };
+    bool clientHidden = false;
+    // The client height of the last size message that showed the window.
+    int clientHeightSeen = 0;
+    RestoreFit restoreFit = RestoreFit::None;
+    // The frame itself, once render has decided that one is wanted.
+    std::int32_t drawFrame(bool glow);
+    void layOutInMaximisedWindow(bool centred);
+    void fitAfterRestore();
+    // The counter's text, with the client height kept when it makes the menu bar wrap or unwrap.
+    void setMoveCounterText(const wchar_t* text);
 };
 
 // The one application object, for the tile copies that reach its bitmaps.

@@ -15,6 +15,8 @@ Rect clientRect(WindowHandle window);
 void moveWindow(WindowHandle window, int x, int y, int width, int height);
 void setWindowPos(WindowHandle window, int x, int y, int width, int height);
 std::uint32_t dpiForWindow(WindowHandle window);
+// A maximised window belongs to the system's placement: the game lays out inside it and moves nothing.
+bool isMaximised(WindowHandle window);
 
 void setTitle(WindowHandle window, const wchar_t* text);
 void setMenuText(WindowHandle window, unsigned commandId, const wchar_t* text);

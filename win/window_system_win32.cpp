@@ -68,6 +68,8 @@ void setWindowPos(WindowHandle window, int x, int y, int width, int height) {
 
 std::uint32_t dpiForWindow(WindowHandle window) { return GetDpiForWindow(window); }
 
+bool isMaximised(WindowHandle window) { return IsZoomed(window) != FALSE; }
+
 void setTitle(WindowHandle window, const wchar_t* text) { SetWindowTextW(window, text); }
 
 void setMenuText(WindowHandle window, unsigned commandId, const wchar_t* text) {

@@ -7,6 +7,7 @@
 //   command ID              post WM_COMMAND with ID to the main window
 //   click X Y               post a left press and release at client coordinates of the main window
 //   close                   post WM_CLOSE to the main window
+//   show CMD                ShowWindow on the main window with CMD (3 maximise, 6 minimise, 9 restore)
 //   resize W H              give the main window a client area of W x H, keeping its top-left (as a program
 //                           would, not as a drag: no WM_SIZING and no WM_EXITSIZEMOVE)
 //   dialog TITLE            a dialog (#32770) of the game's thread by title: handle and rectangles
@@ -148,6 +149,13 @@ std::string describeWindow(HWND hwnd) {
     out += std::string(",\"visible\":") + (IsWindowVisible(hwnd) ? "true" : "false");
     out += std::string(",\"iconic\":") + (IsIconic(hwnd) ? "true" : "false");
     out += std::string(",\"menu\":") + (GetMenu(hwnd) ? "true" : "false");
+    out += std::string(",\"zoomed\":") + (IsZoomed(hwnd) ? "true" : "false");
+    // Whether the window's thread is inside the system's move-or-size loop (a held caption or edge).
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    bool inMoveSize = GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &thread) &&
+                      (thread.flags & GUI_INMOVESIZE) != 0;
+    out += std::string(",\"movesize\":") + (inMoveSize ? "true" : "false");
     out += ",\"style\":" + std::to_string(static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_STYLE)));
     out += ",\"dpi\":" + std::to_string(GetDpiForWindow(hwnd));
     MONITORINFO monitor{};
@@ -365,6 +373,12 @@ std::string run(const std::string& line) {
     }
     if (verb == "close") return postTo(hwnd, WM_CLOSE, 0, 0);
     if (verb == "focus") return describeFocus(hwnd);
+    if (verb == "show") {
+        long long command = 0;
+        if (words.size() != 2 || !parseNumber(words[1], command)) return failure("usage: show CMD");
+        ShowWindow(hwnd, static_cast<int>(command));
+        return describeWindow(hwnd);
+    }
     if (verb == "resize") {
         long long width = 0, height = 0;
         if (words.size() != 3 || !parseNumber(words[1], width) || !parseNumber(words[2], height)) {

@@ -48,6 +48,7 @@ void moveWindow(WindowHandle w, int x, int y, int width, int height) {
 }
 void setWindowPos(WindowHandle w, int x, int y, int width, int height) { moveWindow(w, x, y, width, height); }
 std::uint32_t dpiForWindow(WindowHandle) { return 96; }
+bool isMaximised(WindowHandle) { return false; }
 void setTitle(WindowHandle, const wchar_t*) {}
 void setMenuText(WindowHandle, unsigned, const wchar_t*) {}
 void setMenuCheck(WindowHandle, unsigned, bool) {}
@@ -131,7 +132,7 @@ std::int32_t TorvixApp::createDeviceResources() {
     return 0;
 }
 void TorvixApp::discardDeviceResources() {}
-std::int32_t TorvixApp::render(bool) { return 0; }
+std::int32_t TorvixApp::drawFrame(bool) { return 0; }
 bool TorvixApp::replaceBoardBitmap() {
     boardBitmap = reinterpret_cast<ID2D1Bitmap*>(&bitmapStandIn);
     return true;

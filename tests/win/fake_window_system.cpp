@@ -69,7 +69,7 @@ std::uint32_t parseUnsigned(const std::string& text) {
 bool isQuery(std::string_view event) {
     std::string_view kind = event.substr(0, event.find(' '));
     return kind == "workArea" || kind == "adjustWindowRect" || kind == "windowRect" || kind == "clientRect" ||
-           kind == "dpiForWindow" || kind == "userData" || kind == "editNumber";
+           kind == "dpiForWindow" || kind == "userData" || kind == "editNumber" || kind == "isMaximised";
 }
 
 Rect clientOf(Rect outer) {
@@ -90,6 +90,9 @@ void move(int x, int y, int width, int height) {
     window = {x, y, x + width, y + height};
     if (resized) deliverSize();
 }
+
+// Where a restore puts the window back.
+Rect restoredWindow;
 
 }  // namespace
 
@@ -131,6 +134,19 @@ Rect client() { return clientOf(state().window); }
 
 void userSetsWindow(Rect outer) {
     state().window = outer;
+    deliverSize();
+}
+
+void userMaximises() {
+    restoredWindow = state().window;
+    state().maximised = true;
+    state().window = state().work;
+    deliverSize();
+}
+
+void userRestores() {
+    state().maximised = false;
+    state().window = restoredWindow;
     deliverSize();
 }
 
@@ -194,14 +210,24 @@ std::uint32_t dpiForWindow(WindowHandle window) {
     return state().dpi;
 }
 
+bool isMaximised(WindowHandle window) {
+    record(window, "isMaximised");
+    return state().maximised;
+}
+
 void setTitle(WindowHandle window, const wchar_t* text) {
     state().title = fake::narrow(text);
     record(window, "setTitle " + state().title);
 }
 
 void setMenuText(WindowHandle window, unsigned commandId, const wchar_t* text) {
-    state().menuTexts[commandId] = fake::narrow(text);
-    record(window, "setMenuText " + std::to_string(commandId) + " " + state().menuTexts[commandId]);
+    const std::string& shown = state().menuTexts[commandId] = fake::narrow(text);
+    record(window, "setMenuText " + std::to_string(commandId) + " " + shown);
+    if (state().menuWrapsAtLength == 0) return;
+    const int extra = shown.size() >= state().menuWrapsAtLength ? state().menuWrapHeight : 0;
+    if (extra == state().menuWrapExtra) return;
+    state().menuWrapExtra = extra;
+    fake::deliverSize();
 }
 
 void setMenuCheck(WindowHandle window, unsigned commandId, bool checked) {
@@ -305,7 +331,7 @@ void TorvixApp::discardDeviceResources() {
     boardBitmap = nullptr;
 }
 
-std::int32_t TorvixApp::render(bool glow) {
+std::int32_t TorvixApp::drawFrame(bool glow) {
     fake::record(glow ? "render glow=1" : "render glow=0");
     return 0;
 }

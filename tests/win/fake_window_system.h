@@ -2,6 +2,7 @@
 // A call that names a window other than the app's fails the running test on the spot.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -28,6 +29,11 @@ struct WindowSystemState {
     Rect window = {0, 0, 0, 0};
     // The window's DPI as the system reports it; the client size follows this one, not the app's field.
     std::uint32_t dpi = 96;
+    // Counter texts at least this long wrap the menu bar by menuWrapHeight, as a narrow window does;
+    // 0 never wraps. The change reaches the window as a size message, as a redrawn menu bar's does.
+    std::size_t menuWrapsAtLength = 0;
+    int menuWrapHeight = 18;
+    bool maximised = false;
     bool failDeviceResources = false;
     bool failBoardBitmap = false;
 
@@ -64,6 +70,11 @@ Rect frameAt(std::uint32_t dpi);
 Rect client();
 // The user leaves the window at this outer rectangle; the size message follows as after a drag.
 void userSetsWindow(Rect outer);
+
+// The user maximises the window to the work area, or restores it to where it was, as the caption
+// buttons do: the state changes first, then the size message arrives.
+void userMaximises();
+void userRestores();
 
 // The log without the queries (work area, frame, rectangles, DPI): what the shell did, in order.
 std::vector<std::string> actions();

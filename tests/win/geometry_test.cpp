@@ -193,7 +193,7 @@ TEST_F(Geometry, MinimumTrackSizeHolds32PixelTilesAndTheRestIsUntouched) {
     EXPECT_EQ(info.maxTrackSize, (Point{7, 7}));
 }
 
-TEST_F(Geometry, SizeMessageLaysOutResizesTheTargetEvenWhenMinimisedAndDraws) {
+TEST_F(Geometry, SizeMessageLaysOutResizesTheTargetAndDrawsUnlessMinimised) {
     app.createDeviceResources();
     log().clear();
     EXPECT_EQ(send(Msg::kSize, 0, 700 << 16 | 1000), 0);
@@ -202,7 +202,7 @@ TEST_F(Geometry, SizeMessageLaysOutResizesTheTargetEvenWhenMinimisedAndDraws) {
 
     log().clear();
     send(Msg::kSize, 0, 0);
-    EXPECT_EQ(log(), (Strings{"resizeRenderTarget 0 0", "render glow=0"}));
+    EXPECT_TRUE(log().empty());
     EXPECT_EQ(app.drawX, 180);
 
     app.discardDeviceResources();

@@ -1,6 +1,6 @@
 """Playing: real clicks on tiles and margins, the integer-scaling option, and a won game."""
 
-from harness.case import GameTestCase, solve
+from harness.case import GameTestCase
 from harness.screen import off_palette, turned_clockwise
 from harness.wine import wait_until
 
@@ -75,25 +75,7 @@ class WinTest(GameTestCase):
 
     def test_solved_board_stays_lit_ignores_clicks_and_starts_spinning(self):
         session = self.start_game(screen=(340, 250))
-        info = session.window()
-        work, window, client = info["work"], info["window"], info["client"]
-        frame = (window[2] - window[0] - (client[2] - client[0]), window[3] - window[1] - (client[3] - client[1]))
-        # The board is lowered to what the screen holds at 32 px per tile beside the frame.
-        columns = min(20, (work[2] - work[0] - frame[0]) // 32)
-        rows = min(10, (work[3] - work[1] - frame[1]) // 32)
-        _, _, board = session.read_board(columns, rows, "scrambled")
-        turns = solve(board)
-        self.assertIsNotNone(turns, "no orientation of the tiles shown joins them all")
-        moves = 0
-        for at, turn in turns.items():
-            for _ in range(turn):
-                session.click(*board.cell_centre(*at))
-                moves += 1
-        if moves == 0:
-            self.skipTest("the scramble left the puzzle solved, so no click can win it")
-
-        _, _, solved = session.read_board(columns, rows, "solved", until=lambda b: all(
-            c.powered and not c.unpowered for c in b.cells.values()))
+        columns, rows, board, solved, moves = self.win_game(session)
         session.wait_menu_text(f"Moves: {moves}")
 
         # Pressed before the celebration starts, so by the time tiles spin it has long been handled.

@@ -74,6 +74,29 @@ class GameTestCase(GameAssertions, unittest.TestCase):
         status = self.session.wait_exit(timeout)
         self.assertEqual(status, 0, "the game's exit code")
 
+    def win_game(self, session):
+        """Solves the board on the screen with real clicks; returns (columns, rows, the board as first read, the
+        solved board, the number of clicks). A scramble that left the puzzle solved skips the test."""
+        info = session.window()
+        work, window, client = info["work"], info["window"], info["client"]
+        frame = (window[2] - window[0] - (client[2] - client[0]), window[3] - window[1] - (client[3] - client[1]))
+        # The board is lowered to what the screen holds at 32 px per tile beside the frame.
+        columns = min(20, (work[2] - work[0] - frame[0]) // 32)
+        rows = min(10, (work[3] - work[1] - frame[1]) // 32)
+        _, _, board = session.read_board(columns, rows, "scrambled")
+        turns = solve(board)
+        self.assertIsNotNone(turns, "no orientation of the tiles shown joins them all")
+        moves = 0
+        for at, turn in turns.items():
+            for _ in range(turn):
+                session.click(*board.cell_centre(*at))
+                moves += 1
+        if moves == 0:
+            self.skipTest("the scramble left the puzzle solved, so no click can win it")
+        _, _, solved = session.read_board(columns, rows, "solved", until=lambda b: all(
+            c.powered and not c.unpowered for c in b.cells.values()))
+        return columns, rows, board, solved, moves
+
 
 def board_problems(board):
     """What is wrong with a board picture taken while a game is in progress; empty when it is consistent."""

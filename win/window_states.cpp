@@ -1,0 +1,52 @@
+// Window states a player reaches: minimised, maximised, and a menu bar that changes height mid-game.
+#include "win/torvix_app.h"
+#include "win/window_system.h"
+
+std::int32_t TorvixApp::render(bool glow) {
+    // Nobody sees a minimised window, and drawing into its empty target is where some systems fall
+    // over. The board image still follows every turn, so the size message that shows the window again
+    // draws the current board.
+    if (clientHidden) return 0;
+    return drawFrame(glow);
+}
+
+void TorvixApp::layOutInMaximisedWindow(bool centred) {
+    // A centred fit redoes everything an in-place snap would.
+    if (centred)
+        restoreFit = RestoreFit::Centred;
+    else if (restoreFit == RestoreFit::None)
+        restoreFit = RestoreFit::InPlace;
+    Rect client = WindowSystem::clientRect(hwnd);
+    computeLayout(client.width(), client.height());
+    render(false);
+}
+
+void TorvixApp::fitAfterRestore() {
+    if (restoreFit == RestoreFit::None || WindowSystem::isMaximised(hwnd)) return;
+    const RestoreFit fit = restoreFit;
+    restoreFit = RestoreFit::None;
+    // The restored window is the one from before the maximise; it now gets the fit it missed.
+    if (fit == RestoreFit::Centred)
+        fitWindow(preferredTilePx);
+    else
+        onExitSizeMove();
+}
+
+void TorvixApp::setMoveCounterText(const wchar_t* text) {
+    const int before = clientHeightSeen;
+    WindowSystem::setMenuText(hwnd, CMD_MOVES, text);
+    // A longer counter can wrap the menu bar onto another line, which it takes from the client area (the
+    // size message comes before the text call returns), and a shorter one can give the line back. One
+    // move of the same width restores the client height, so the whole board stays in view; the width is
+    // kept, so the menu bar keeps its lines and nothing follows.
+    const int change = before - clientHeightSeen;
+    if (before <= 0 || change == 0 || clientHidden || WindowSystem::isMaximised(hwnd)) return;
+    const Rect outer = WindowSystem::windowRect(hwnd);
+    const int height = outer.height() + change;
+    int top = outer.top;
+    // A window that fitted the screen before the bar grew keeps its bottom, and so the board, on it: it
+    // moves up by what now runs past the work area, never by more than the bar grew.
+    const int overrun = top + height - WindowSystem::workArea(hwnd).bottom;
+    if (change > 0 && overrun > 0 && overrun <= change) top -= overrun;
+    WindowSystem::moveWindow(hwnd, outer.left, top, outer.width(), height);
+}
