@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up everything and runs every test: formatting, native unit tests (plain and sanitized),
-# the bounded fuzz run, the Windows program's end-to-end tests under Wine, and the Release builds.
+# Sets up everything and runs every test: formatting, native unit tests (plain and sanitized), the sound
+# player's tests under ThreadSanitizer, the bounded fuzz run, the Windows program's end-to-end tests under
+# Wine, and the Release builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,6 +52,9 @@ build_preset native && run_ctest native || status=1
 
 echo "== native unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 build_preset native-asan && run_ctest native-asan || status=1
+
+echo "== the sound player's tests under ThreadSanitizer"
+build_preset native-tsan && run_ctest native-tsan || status=1
 
 echo "== fuzzing the WAVE parser and the save-file loader"
 if bash scripts/fuzz.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi

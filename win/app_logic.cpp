@@ -55,6 +55,7 @@ void TorvixApp::clickCell(int column, int row) {
     setTitleStatus(nullptr);
     board.moveCount += 1;
     updateMoveCounter();
+    if (soundOn) audio.playSound();
     turnTile(column, row);
     const std::uint8_t x = static_cast<std::uint8_t>(column);
     const std::uint8_t y = static_cast<std::uint8_t>(row);
@@ -68,6 +69,10 @@ void TorvixApp::clickCell(int column, int row) {
     if (board.solved) {
         render(true);
         WindowSystem::sleepMs(kWinPauseMs);
+        if (soundOn) {
+            prepareSound(victorySound);
+            audio.playSound();
+        }
         WindowSystem::startTimer(hwnd, TIMER_GLOW, kGlowMs);
         // The glow frame stays up until the next paint; no repaint is asked for.
         return;
@@ -112,6 +117,8 @@ void TorvixApp::newGame() {
     writeSettings(kNoFile);
     resetBoard();
     updateMoveCounter();
+    // With sound off too, so that switching it on makes the next click heard at once.
+    prepareSound(clickSound);
     generatePuzzle();
     scrambleBoard();
     markAllDirty();
@@ -194,9 +201,8 @@ int TorvixApp::onScreenTilePx() const {
 
 void TorvixApp::onLoad() {
     const bool loaded = loadGame();
-    if (loaded) {
-        // A loaded game is played like a new one, so this is where its click sound is to be prepared.
-    }
+    // A loaded game is played like a new one: after a win the prepared sound is the victory's.
+    if (loaded) prepareSound(clickSound);
     setTitleStatus(loaded ? kTitleLoaded : kTitleLoadFailed);
     // Whatever the outcome, the header then says what is in effect.
     writeSettings(kNoFile);

@@ -69,6 +69,8 @@ std::int32_t TorvixApp::initialize() {
     return S_OK;
 }
 
+// The sound player goes last, as a member after this body: its thread is joined before its voices and
+// engine go.
 TorvixApp::~TorvixApp() {
     discardDeviceResources();
     if (d2dFactory) {

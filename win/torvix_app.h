@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "save/file_port.h"
+#include "sound/audio_target.h"
 #include "win/window_types.h"
 
 struct ID2D1Factory;
@@ -89,6 +90,8 @@ class TorvixApp {
     void onLoad();
     // Options read from the header take effect: fields, the Sound check mark and the layout.
     void applySettings(const Settings& read);
+    // Sound: makes `sound` the one that playing plays; true when its voice exists.
+    bool prepareSound(const SoundResource& sound);
 
     WindowHandle hwnd = nullptr;
     std::uint32_t windowStyle = kOverlappedWindowStyle;
@@ -111,6 +114,7 @@ class TorvixApp {
     ID2D1Effect* linearScale = nullptr;
     ID2D1Bitmap* boardBitmap = nullptr;
     ID2D1Bitmap* tileSheet = nullptr;
+    AudioTarget audio;
     SoundResource clickSound = {nullptr, 0};
     SoundResource victorySound = {nullptr, 0};
 

@@ -1,5 +1,5 @@
-// Play allocates nothing: a new game, hundreds of clicks, a win, the celebration, a save and a load,
-// with new counted.
+// Play allocates nothing but the playback threads' start records: a new game, hundreds of clicks, a win,
+// the celebration, a save and a load, with new counted.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +10,8 @@
 #include "core/board.h"
 #include "render/image_store.h"
 #include "save/file_port.h"
+#include "tests/support/quiet_audio_engine.h"
+#include "tests/win/one_click_from_win.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -126,6 +128,44 @@ bool replace(SaveFileName from, SaveFileName to) {
 void remove(SaveFileName name) { quietFiles[static_cast<int>(name)].size = 0; }
 }  // namespace FilePort
 
+namespace {
+
+// A WAVE image of eight 8-bit mono samples, standing in for both sounds.
+const std::uint8_t kSound[] = {'R', 'I', 'F',  'F',  44, 0,    0,    0,    'W',  'A',  'V',  'E',  'f',
+                               'm', 't', ' ',  16,   0,  0,    0,    1,    0,    1,    0,    0x44, 0xAC,
+                               0,   0,   0x44, 0xAC, 0,  0,    1,    0,    8,    0,    'd',  'a',  't',
+                               'a', 8,   0,    0,    0,  0x80, 0x90, 0xA0, 0x90, 0x80, 0x70, 0x60, 0x70};
+
+// A new game, clicks all over the board, a win and the celebration, counted; gives the clicks that turned
+// a tile.
+std::uint32_t playAGame(TorvixApp& app) {
+    app.hwnd = kWindow;
+    app.clickSound = app.victorySound = {kSound, sizeof kSound};
+    counting = true;
+    app.handleMessage(kWindow, Msg::kCommand, CMD_START_GAME, 0);
+    // Clicks all over the board, the margins included, until it happens to be solved or the clicks run out.
+    for (int i = 0; i < 20000 && !board.solved; ++i) {
+        int x = std::rand() % 1400, y = std::rand() % 700;
+        app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, static_cast<LParam>(y << 16 | x));
+    }
+    // Random clicks seldom solve a board; the win is played out on one that a click solves.
+    std::uint32_t moves = board.moveCount;
+    if (!board.solved) {
+        const BoardCell leaf = layOneClickFromWin();
+        app.clickCell(leaf.column, leaf.row);
+        moves += 1;
+    }
+    app.handleMessage(kWindow, Msg::kTimer, TIMER_GLOW, 0);
+    app.handleMessage(kWindow, Msg::kTimer, TIMER_IDLE, 0);
+    for (int i = 0; i < 1000; ++i) app.handleMessage(kWindow, Msg::kTimer, TIMER_SPIN, 0);
+    app.handleMessage(kWindow, Msg::kPaint, 0, 0);
+    app.handleMessage(kWindow, Msg::kCommand, CMD_INTEGER_SCALING, 0);
+    counting = false;
+    return moves;
+}
+
+}  // namespace
+
 TorvixApp::~TorvixApp() = default;
 std::int32_t TorvixApp::createDeviceResources() {
     renderTarget = reinterpret_cast<ID2D1HwndRenderTarget*>(&bitmapStandIn);
@@ -142,28 +182,38 @@ void copySheetCell(int, int, int, int) {}
 
 TEST(Play, AllocatesNothingFromTheFirstGameThroughTheCelebration) {
     std::srand(7);
-    TorvixApp app;
-    theApp = &app;
-    app.hwnd = kWindow;
-
-    counting = true;
-    app.handleMessage(kWindow, Msg::kCommand, CMD_START_GAME, 0);
-    // Clicks all over the board, the margins included, until it happens to be solved or the clicks run out.
-    for (int i = 0; i < 20000 && !board.solved; ++i) {
-        int x = std::rand() % 1400, y = std::rand() % 700;
-        app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, static_cast<LParam>(y << 16 | x));
+    allocations = 0;
+    {
+        TorvixApp app;
+        theApp = &app;
+        app.soundOn = false;
+        playAGame(app);
+        // Then the game goes to the save file and comes back from it.
+        counting = true;
+        app.handleMessage(kWindow, Msg::kCommand, CMD_SAVE, 0);
+        app.handleMessage(kWindow, Msg::kCommand, CMD_SOUND, 0);
+        app.handleMessage(kWindow, Msg::kCommand, CMD_LOAD, 0);
+        counting = false;
+        EXPECT_EQ(app.titleStatus, kTitleLoaded);
     }
-    app.handleMessage(kWindow, Msg::kTimer, TIMER_GLOW, 0);
-    app.handleMessage(kWindow, Msg::kTimer, TIMER_IDLE, 0);
-    for (int i = 0; i < 1000; ++i) app.handleMessage(kWindow, Msg::kTimer, TIMER_SPIN, 0);
-    app.handleMessage(kWindow, Msg::kPaint, 0, 0);
-    app.handleMessage(kWindow, Msg::kCommand, CMD_INTEGER_SCALING, 0);
-    app.handleMessage(kWindow, Msg::kCommand, CMD_SAVE, 0);
-    app.handleMessage(kWindow, Msg::kCommand, CMD_SOUND, 0);
-    app.handleMessage(kWindow, Msg::kCommand, CMD_LOAD, 0);
-    counting = false;
-
     EXPECT_GT(board.moveCount, 0u);
     EXPECT_EQ(allocations.load(), 0);
-    EXPECT_EQ(app.titleStatus, kTitleLoaded);
+}
+
+// The standard library keeps a thread's start record on the heap, one for each thread started; every
+// click and the win start one. Nothing else is allocated.
+TEST(Play, WithSoundOnAllocatesOnlyOneStartRecordPerPlaybackThread) {
+    std::srand(7);
+    allocations = 0;
+    quietaudio::buffersSubmitted() = 0;
+    std::uint32_t moves = 0;
+    {
+        TorvixApp app;
+        theApp = &app;
+        moves = playAGame(app);
+    }
+    // Every click counted a move and played; a win played once more.
+    EXPECT_TRUE(board.solved);
+    EXPECT_EQ(quietaudio::buffersSubmitted().load(), static_cast<int>(moves) + 1);
+    EXPECT_EQ(allocations.load(), quietaudio::buffersSubmitted().load());
 }

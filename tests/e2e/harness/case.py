@@ -74,9 +74,10 @@ class GameTestCase(GameAssertions, unittest.TestCase):
         status = self.session.wait_exit(timeout)
         self.assertEqual(status, 0, "the game's exit code")
 
-    def win_game(self, session):
+    def win_game(self, session, before_last_click=None):
         """Solves the board on the screen with real clicks; returns (columns, rows, the board as first read, the
-        solved board, the number of clicks). A scramble that left the puzzle solved skips the test."""
+        solved board, the number of clicks). A scramble that left the puzzle solved skips the test.
+        before_last_click, when given, is called with the number of clicks so far just before the winning one."""
         info = session.window()
         work, window, client = info["work"], info["window"], info["client"]
         frame = (window[2] - window[0] - (client[2] - client[0]), window[3] - window[1] - (client[3] - client[1]))
@@ -86,13 +87,14 @@ class GameTestCase(GameAssertions, unittest.TestCase):
         _, _, board = session.read_board(columns, rows, "scrambled")
         turns = solve(board)
         self.assertIsNotNone(turns, "no orientation of the tiles shown joins them all")
-        moves = 0
-        for at, turn in turns.items():
-            for _ in range(turn):
-                session.click(*board.cell_centre(*at))
-                moves += 1
-        if moves == 0:
+        clicks = [at for at, turn in turns.items() for _ in range(turn)]
+        if not clicks:
             self.skipTest("the scramble left the puzzle solved, so no click can win it")
+        for moves, at in enumerate(clicks):
+            if moves == len(clicks) - 1 and before_last_click:
+                before_last_click(moves)
+            session.click(*board.cell_centre(*at))
+        moves = len(clicks)
         _, _, solved = session.read_board(columns, rows, "solved", until=lambda b: all(
             c.powered and not c.unpowered for c in b.cells.values()))
         return columns, rows, board, solved, moves
