@@ -56,7 +56,7 @@ build_preset native-asan && run_ctest native-asan || status=1
 echo "== the sound player's tests under ThreadSanitizer"
 build_preset native-tsan && run_ctest native-tsan || status=1
 
-echo "== fuzzing the WAVE parser"
+echo "== fuzzing the WAVE parser and the save-file loader"
 if bash scripts/fuzz.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 
 echo "== Windows program under Wine"

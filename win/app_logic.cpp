@@ -8,6 +8,7 @@
 #include "core/generator.h"
 #include "core/power.h"
 #include "render/tile_drawing.h"
+#include "save/save_file.h"
 #include "win/dialogs.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
@@ -20,9 +21,6 @@ const wchar_t* const kTitleLoaded = L" - loaded";
 const wchar_t* const kTitleLoadFailed = L" - load failed";
 
 namespace {
-
-constexpr std::uint8_t kDefaultTilesWide = 20;
-constexpr std::uint8_t kDefaultTilesHigh = 10;
 
 // "Moves: " leaves eight digits in the 16-unit counter text.
 constexpr std::uint32_t kLargestShownMoveCount = 99999999;
@@ -41,11 +39,12 @@ std::uint8_t pressedLook(std::uint8_t turned, Turn turn) {
 }  // namespace
 
 TorvixApp::TorvixApp() {
-    // The saved settings join here once the save file exists; until then every start uses the defaults.
-    soundOn = true;
-    integerScaling = true;
-    board.tilesWide = kDefaultTilesWide;
-    board.tilesHigh = kDefaultTilesHigh;
+    if (!readSettings(kNoFile)) {
+        soundOn = kDefaultSettings.soundOn;
+        integerScaling = kDefaultSettings.integerScaling;
+        board.tilesWide = kDefaultSettings.tilesWide;
+        board.tilesHigh = kDefaultSettings.tilesHigh;
+    }
 }
 
 bool TorvixApp::cellAtPoint(int x, int y, BoardCell& cell) const {
@@ -121,6 +120,7 @@ void TorvixApp::newGame() {
     if (board.tilesWide > fits.x) board.tilesWide = static_cast<std::uint8_t>(fits.x);
     if (board.tilesHigh > fits.y) board.tilesHigh = static_cast<std::uint8_t>(fits.y);
     if (!recreateBoardBitmap()) return;
+    writeSettings(kNoFile);
     resetBoard();
     updateMoveCounter();
     // With sound off too, so that switching it on makes the next click heard at once.
@@ -151,14 +151,22 @@ void TorvixApp::onCommand(unsigned id) {
             newGame();
             render(false);
             break;
+        case CMD_SAVE:
+            setTitleStatus(saveGame() ? kTitleSaved : kTitleSaveFailed);
+            break;
+        case CMD_LOAD:
+            onLoad();
+            break;
         case CMD_SOUND:
             soundOn = !soundOn;
             WindowSystem::setMenuCheck(hwnd, CMD_SOUND, soundOn);
+            writeSettings(kNoFile);
             break;
         case CMD_INTEGER_SCALING:
             setIntegerScaling(false, false);
             // A maximised window's tile size is not one to fit a restored window to.
             if (int px = onScreenTilePx(); px != 0 && !WindowSystem::isMaximised(hwnd)) preferredTilePx = px;
+            writeSettings(kNoFile);
             break;
         case CMD_NEW:
             WindowSystem::runModalDialog(hwnd, kSettingsDialogId, gameSettingsDialogProcedure,
@@ -195,4 +203,14 @@ void TorvixApp::rebuildLostBoardImage() {
 int TorvixApp::onScreenTilePx() const {
     if (drawWidth == 0 || board.tilesWide == 0) return 0;
     return drawWidth / board.tilesWide;
+}
+
+void TorvixApp::onLoad() {
+    const bool loaded = loadGame();
+    // A loaded game is played like a new one: after a win the prepared sound is the victory's.
+    if (loaded) prepareSound(clickSound);
+    setTitleStatus(loaded ? kTitleLoaded : kTitleLoadFailed);
+    // Whatever the outcome, the header then says what is in effect.
+    writeSettings(kNoFile);
+    render(false);
 }

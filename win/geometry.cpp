@@ -184,12 +184,14 @@ void TorvixApp::onGetMinMaxInfo(MinMaxInfo& info) const {
 void TorvixApp::onExitSizeMove() {
     // The user sized nothing; the tile size a maximised window shows is not one to come back to.
     if (WindowSystem::isMaximised(hwnd)) return;
+    const std::int32_t before = preferredTilePx;
     if (integerScaling && board.tilesWide != 0 && board.tilesHigh != 0) {
         Rect client = WindowSystem::clientRect(hwnd);
         if (int tilePx = wholeMultipleTilePx(client.width(), client.height()))
             resizeForTileSize(tilePx, false);
     }
     if (int px = onScreenTilePx()) preferredTilePx = px;
+    if (preferredTilePx != before) writeSettings(kNoFile);
 }
 
 void TorvixApp::onDisplayChange() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "save/file_port.h"
 #include "sound/audio_target.h"
 #include "win/window_types.h"
 
@@ -11,6 +12,7 @@ struct ID2D1HwndRenderTarget;
 struct ID2D1DeviceContext;
 struct ID2D1Effect;
 struct ID2D1Bitmap;
+struct Settings;
 
 // A WAVE image inside the program's resources, which live as long as the process.
 struct SoundResource {
@@ -81,6 +83,16 @@ class TorvixApp {
     bool replaceBoardBitmap();
     void resizeRenderTarget(int width, int height);
 
+    // The save file. With kNoFile the settings operations open the file themselves; a file they are
+    // given is read or written at its position and left open.
+    bool readSettings(FileHandle file);
+    bool writeSettings(FileHandle file);
+    bool saveGame();
+    bool loadGame();
+    // The Load command: the game from the file, the title suffix, the header rewritten, a frame.
+    void onLoad();
+    // Options read from the header take effect: fields, the Sound check mark and the layout.
+    void applySettings(const Settings& read);
     // Sound: makes `sound` the one that playing plays; true when its voice exists.
     bool prepareSound(const SoundResource& sound);
 

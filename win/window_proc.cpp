@@ -39,6 +39,8 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                 case CMD_INTEGER_SCALING:
                 case CMD_NEW:
                 case CMD_ABOUT:
+                case CMD_SAVE:
+                case CMD_LOAD:
                     onCommand(id);
                     return 0;
             }

@@ -2,10 +2,7 @@
 #include "tests/core/board_checks.h"
 
 #include <bit>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
-#include <random>
 #include <string>
 
 #include "core/board.h"
@@ -25,18 +22,6 @@ std::string at(int x, int y) { return " at (" + std::to_string(x) + ", " + std::
 bool isSource(int x, int y) { return x == board.sourceX && y == board.sourceY; }
 
 }  // namespace
-
-unsigned propertySeed() {
-    unsigned seed;
-    if (const char* fixed = std::getenv("TORVIX_SEED")) {
-        seed = static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
-    } else {
-        seed = std::random_device{}();
-    }
-    std::printf("TORVIX_SEED=%u (set it to replay this test)\n", seed);
-    testing::Test::RecordProperty("TORVIX_SEED", std::to_string(seed));
-    return seed;
-}
 
 void playNewGame(int wide, int high) {
     board.tilesWide = static_cast<std::uint8_t>(wide);

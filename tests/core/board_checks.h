@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-// Seed of a property test: TORVIX_SEED when set, otherwise fresh. Printed, so any failure can be replayed.
-unsigned propertySeed();
+#include "tests/support/property_seed.h"
 
 // What the game does for a new game and for one accepted click.
 void playNewGame(int wide, int high);

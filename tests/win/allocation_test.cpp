@@ -1,13 +1,15 @@
-// Play allocates nothing but the playback threads' start records: a new game, hundreds of clicks, a win
-// and the celebration, with new counted.
+// Play allocates nothing but the playback threads' start records: a new game, hundreds of clicks, a win,
+// the celebration, a save and a load, with new counted.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "core/board.h"
 #include "render/image_store.h"
+#include "save/file_port.h"
 #include "tests/support/quiet_audio_engine.h"
 #include "tests/win/one_click_from_win.h"
 #include "win/torvix_app.h"
@@ -70,6 +72,62 @@ std::uint32_t editNumber(WindowHandle, int) { return 0; }
 LResult sendToOwner(WindowHandle, unsigned, WParam, LParam) { return 0; }
 }  // namespace WindowSystem
 
+// The save file and its replacement in fixed memory, so that saving and loading are counted too.
+namespace {
+struct QuietFile {
+    std::uint8_t bytes[70000];
+    std::int64_t size;
+    std::int64_t position;
+};
+QuietFile quietFiles[2];
+QuietFile& fileOf(FileHandle f) { return quietFiles[static_cast<int>(f)]; }
+}  // namespace
+
+namespace FilePort {
+bool findDocuments() { return true; }
+FileHandle openForReading(SaveFileName name) {
+    QuietFile& f = quietFiles[static_cast<int>(name)];
+    f.position = 0;
+    return f.size > 0 ? static_cast<FileHandle>(name) : kNoFile;
+}
+FileHandle openOrCreate(SaveFileName name) {
+    quietFiles[static_cast<int>(name)].position = 0;
+    return static_cast<FileHandle>(name);
+}
+FileHandle createForWriting(SaveFileName name) {
+    quietFiles[static_cast<int>(name)] = {{}, 0, 0};
+    return static_cast<FileHandle>(name);
+}
+bool read(FileHandle file, void* bytes, std::uint32_t count) {
+    QuietFile& f = fileOf(file);
+    if (f.position + count > f.size) return false;
+    std::memcpy(bytes, f.bytes + f.position, count);
+    f.position += count;
+    return true;
+}
+bool write(FileHandle file, const void* bytes, std::uint32_t count) {
+    QuietFile& f = fileOf(file);
+    if (f.position + count > std::int64_t{sizeof f.bytes}) return false;
+    std::memcpy(f.bytes + f.position, bytes, count);
+    f.position += count;
+    if (f.position > f.size) f.size = f.position;
+    return true;
+}
+bool flush(FileHandle) { return true; }
+std::int64_t length(FileHandle file) { return fileOf(file).size; }
+bool seek(FileHandle file, std::int64_t offset) {
+    fileOf(file).position = offset;
+    return true;
+}
+void close(FileHandle) {}
+bool replace(SaveFileName from, SaveFileName to) {
+    quietFiles[static_cast<int>(to)] = quietFiles[static_cast<int>(from)];
+    quietFiles[static_cast<int>(from)].size = 0;
+    return true;
+}
+void remove(SaveFileName name) { quietFiles[static_cast<int>(name)].size = 0; }
+}  // namespace FilePort
+
 namespace {
 
 // A WAVE image of eight 8-bit mono samples, standing in for both sounds.
@@ -130,6 +188,13 @@ TEST(Play, AllocatesNothingFromTheFirstGameThroughTheCelebration) {
         theApp = &app;
         app.soundOn = false;
         playAGame(app);
+        // Then the game goes to the save file and comes back from it.
+        counting = true;
+        app.handleMessage(kWindow, Msg::kCommand, CMD_SAVE, 0);
+        app.handleMessage(kWindow, Msg::kCommand, CMD_SOUND, 0);
+        app.handleMessage(kWindow, Msg::kCommand, CMD_LOAD, 0);
+        counting = false;
+        EXPECT_EQ(app.titleStatus, kTitleLoaded);
     }
     EXPECT_GT(board.moveCount, 0u);
     EXPECT_EQ(allocations.load(), 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "tests/support/memory_files.h"
 #include "tests/win/fake_window_system.h"
 #include "win/torvix_app.h"
 
@@ -37,6 +38,7 @@ class ShellTest : public testing::Test {
 
     void SetUp() override {
         fake::reset();
+        memfs::reset();
         board = Board{};
         board.tilesWide = 20;
         board.tilesHigh = 10;
@@ -44,7 +46,11 @@ class ShellTest : public testing::Test {
         theApp = &app;
     }
 
-    void TearDown() override { theApp = nullptr; }
+    // The next fixture's application reads the settings before SetUp runs: it finds no file.
+    void TearDown() override {
+        theApp = nullptr;
+        memfs::reset();
+    }
 
     LResult send(unsigned message, WParam wParam = 0, LParam lParam = 0) {
         return app.handleMessage(app.hwnd, message, wParam, lParam);

@@ -12,6 +12,7 @@
 #include "render/tile_drawing.h"
 #include "tests/sound/riff_builder.h"
 #include "tests/support/fake_audio_engine.h"
+#include "tests/support/memory_files.h"
 #include "tests/win/fake_window_system.h"
 #include "tests/win/one_click_from_win.h"
 #include "tests/win/shell_fixture.h"
@@ -148,6 +149,33 @@ TEST_F(SoundWiring, WinPreparesAndPlaysTheVictorySoundAfterThePauseWithSoundOn) 
         EXPECT_LT(positionOf(calls, "destroyVoice S2"),
                   positionOf(calls, "createSourceVoice", voiceFor(kClick)));
     }
+}
+
+TEST_F(SoundWiring, ALoadAfterAWinPreparesTheClickSoundSoTheNextClickIsNoFanfare) {
+    const Point leaf = oneClickFromSolved();
+    send(Msg::kCommand, CMD_SAVE);
+    fakeaudio::script().playsOutAfterPolls = 0;
+    pressCell(leaf);
+    ASSERT_TRUE(board.solved);
+
+    fakeaudio::clearLog();
+    log().clear();
+    send(Msg::kCommand, CMD_LOAD);
+    ASSERT_EQ(fake::state().title, "Torvix - loaded");
+    const Strings actions = fake::actions();
+    EXPECT_NE(positionOf(actions, "audio createSourceVoice", voiceFor(kClick)), -1);
+    EXPECT_LT(positionOf(actions, "audio createSourceVoice", voiceFor(kClick)),
+              positionOf(actions, "setTitle"));
+
+    // A failed load keeps the prepared sound.
+    send(Msg::kCommand, CMD_SAVE);
+    pressCell(leaf);
+    fakeaudio::clearLog();
+    log().clear();
+    memfs::putSaveFile({'T', 'R', 'V', 'X'});
+    send(Msg::kCommand, CMD_LOAD);
+    ASSERT_EQ(fake::state().title, "Torvix - load failed");
+    EXPECT_EQ(positionOf(fake::actions(), "audio createSourceVoice"), -1);
 }
 
 }  // namespace

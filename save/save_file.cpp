@@ -1,0 +1,146 @@
+// Reading and writing the save file's fields at their fixed offsets, little-endian.
+#include "save/save_file.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t kMagic[4] = {'T', 'R', 'V', 'X'};
+constexpr std::uint16_t kVersion = 1;
+
+// Offsets inside the header.
+constexpr int kVersionAt = 4;
+constexpr int kGridDimAt = 6;
+constexpr int kSoundAt = 8;
+constexpr int kWideAt = 9;
+constexpr int kHighAt = 10;
+constexpr int kTilePxAt = 11;
+constexpr int kScalingAt = 15;
+
+// Offsets inside the game record.
+constexpr int kMovesAt = 0;
+constexpr int kGameWideAt = 4;
+constexpr int kGameHighAt = 5;
+constexpr int kSourceXAt = 6;
+constexpr int kSourceYAt = 7;
+constexpr int kTilesAt = 8;
+constexpr int kScratchAt = kTilesAt + kGridCells;
+constexpr int kCellStackAt = kScratchAt + kGridCells;
+static_assert(kCellStackAt + static_cast<int>(sizeof board.cellStack) == static_cast<int>(kGameRecordBytes));
+
+// The old file's bytes behind what a write replaces pass through here, a block at a time.
+std::uint8_t copyBlock[64 * 1024];
+
+std::uint32_t readU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void writeU32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+bool boardSizeAccepted(std::uint8_t tiles) { return kMinBoardTiles <= tiles && tiles <= kMaxBoardTiles; }
+
+// Everything of `from` from `offset` on, appended to `to`.
+bool copyFrom(FileHandle from, std::int64_t offset, FileHandle to) {
+    std::int64_t remaining = FilePort::length(from);
+    if (remaining < 0) return false;
+    remaining -= offset;
+    if (remaining <= 0) return true;
+    if (!FilePort::seek(from, offset)) return false;
+    while (remaining > 0) {
+        auto n = static_cast<std::uint32_t>(remaining < std::int64_t{sizeof copyBlock} ? remaining
+                                                                                       : sizeof copyBlock);
+        if (!FilePort::read(from, copyBlock, n) || !FilePort::write(to, copyBlock, n)) return false;
+        remaining -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readSettingsHeader(FileHandle file, Settings& settings) {
+    std::uint8_t h[kSettingsBytes];
+    if (!FilePort::read(file, h, sizeof h)) return false;
+    if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return false;
+    if ((h[kVersionAt] | h[kVersionAt + 1] << 8) != kVersion) return false;
+    if (h[kGridDimAt] != kGridStride || h[kGridDimAt + 1] != kGridStride) return false;
+    if (!boardSizeAccepted(h[kWideAt]) || !boardSizeAccepted(h[kHighAt])) return false;
+    auto tilePx = static_cast<std::int32_t>(readU32(h + kTilePxAt));
+    if (tilePx < kMinPreferredTilePx || tilePx > kMaxPreferredTilePx) tilePx = 0;
+    settings = {h[kSoundAt] != 0, h[kWideAt], h[kHighAt], tilePx, h[kScalingAt] != 0};
+    return true;
+}
+
+bool writeSettingsHeader(FileHandle file, const Settings& settings) {
+    std::uint8_t h[kSettingsBytes];
+    std::memcpy(h, kMagic, sizeof kMagic);
+    h[kVersionAt] = kVersion & 0xFF;
+    h[kVersionAt + 1] = kVersion >> 8;
+    h[kGridDimAt] = kGridStride;
+    h[kGridDimAt + 1] = kGridStride;
+    h[kSoundAt] = settings.soundOn ? 1 : 0;
+    h[kWideAt] = settings.tilesWide;
+    h[kHighAt] = settings.tilesHigh;
+    writeU32(h + kTilePxAt, static_cast<std::uint32_t>(settings.preferredTilePx));
+    h[kScalingAt] = settings.integerScaling ? 1 : 0;
+    return FilePort::write(file, h, sizeof h);
+}
+
+bool readGameRecord(FileHandle file, GameRecord& record) {
+    if (!FilePort::read(file, record.bytes, kGameRecordBytes)) return false;
+    const std::uint8_t* r = record.bytes;
+    return boardSizeAccepted(r[kGameWideAt]) && boardSizeAccepted(r[kGameHighAt]) &&
+           r[kSourceXAt] < r[kGameWideAt] && r[kSourceYAt] < r[kGameHighAt];
+}
+
+void applyGameRecord(const GameRecord& record) {
+    const std::uint8_t* r = record.bytes;
+    board.moveCount = readU32(r + kMovesAt);
+    board.tilesWide = r[kGameWideAt];
+    board.tilesHigh = r[kGameHighAt];
+    board.sourceX = r[kSourceXAt];
+    board.sourceY = r[kSourceYAt];
+    std::memcpy(board.tiles, r + kTilesAt, sizeof board.tiles);
+    std::memcpy(board.scratch, r + kScratchAt, sizeof board.scratch);
+    std::memcpy(board.cellStack, r + kCellStackAt, sizeof board.cellStack);
+    board.originX = 0;
+    board.originY = 0;
+    board.endX = static_cast<std::int8_t>(board.tilesWide);
+    board.endY = static_cast<std::int8_t>(board.tilesHigh);
+    // Not stored: a game saved solved goes on unsolved, with the powered bits it was saved with.
+    board.solved = 0;
+    markAllDirty();
+}
+
+bool writeGameRecord(FileHandle file) {
+    std::uint8_t head[kTilesAt];
+    writeU32(head + kMovesAt, board.moveCount);
+    head[kGameWideAt] = board.tilesWide;
+    head[kGameHighAt] = board.tilesHigh;
+    head[kSourceXAt] = board.sourceX;
+    head[kSourceYAt] = board.sourceY;
+    return FilePort::write(file, head, sizeof head) &&
+           FilePort::write(file, board.tiles, sizeof board.tiles) &&
+           FilePort::write(file, board.scratch, sizeof board.scratch) &&
+           FilePort::write(file, board.cellStack, sizeof board.cellStack);
+}
+
+bool replaceSaveFile(const Settings& settings, bool withGame) {
+    FileHandle old = FilePort::openOrCreate(SaveFileName::Save);
+    if (old == kNoFile) return false;
+    FileHandle fresh = FilePort::createForWriting(SaveFileName::Replacement);
+    if (fresh == kNoFile) {
+        FilePort::close(old);
+        return false;
+    }
+    bool ok = writeSettingsHeader(fresh, settings) && (!withGame || writeGameRecord(fresh)) &&
+              copyFrom(old, withGame ? kSavedGameBytes : kSettingsBytes, fresh) && FilePort::flush(fresh);
+    FilePort::close(fresh);
+    // Closed before the swap, which needs the old file free; the swap itself fails if anyone took it since.
+    FilePort::close(old);
+    ok = ok && FilePort::replace(SaveFileName::Replacement, SaveFileName::Save);
+    if (!ok) FilePort::remove(SaveFileName::Replacement);
+    return ok;
+}

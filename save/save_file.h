@@ -1,0 +1,54 @@
+// The save file's format: a 16-byte settings header, optionally followed by one game record.
+#pragma once
+
+#include <cstdint>
+
+#include "core/board.h"
+#include "save/file_port.h"
+
+constexpr std::uint32_t kSettingsBytes = 16;
+constexpr std::uint32_t kGameRecordBytes = 64524;
+// The length of a file that holds a saved game.
+constexpr std::uint32_t kSavedGameBytes = kSettingsBytes + kGameRecordBytes;
+
+constexpr std::uint8_t kMinBoardTiles = 3;
+constexpr std::uint8_t kMaxBoardTiles = 127;
+constexpr std::int32_t kMinPreferredTilePx = 32;
+constexpr std::int32_t kMaxPreferredTilePx = 4096;
+
+struct Settings {
+    bool soundOn;
+    std::uint8_t tilesWide;
+    std::uint8_t tilesHigh;
+    // 0 for none.
+    std::int32_t preferredTilePx;
+    bool integerScaling;
+};
+
+// What a start without readable settings uses. No preferred tile size: the window fits the screen.
+inline constexpr Settings kDefaultSettings = {true, 20, 10, 0, true};
+
+// The header at the file's position. False for a short read or a wrong magic, version, grid dimension or
+// board size; a preferred tile size outside its range reads as none.
+bool readSettingsHeader(FileHandle file, Settings& settings);
+bool writeSettingsHeader(FileHandle file, const Settings& settings);
+
+// A game record as it lies in the file.
+struct GameRecord {
+    std::uint8_t bytes[kGameRecordBytes];
+};
+
+// The record at the file's position, read whole and checked (size 3..127, source inside the board)
+// before anything of the board changes.
+bool readGameRecord(FileHandle file, GameRecord& record);
+// A record that readGameRecord accepted becomes the board, unsolved and with every cell to be redrawn.
+void applyGameRecord(const GameRecord& record);
+// The board as a game record, at the file's position.
+bool writeGameRecord(FileHandle file);
+
+// Writes the header, and the board's game when `withGame`, into a replacement beside the save file,
+// followed by every byte of the old file behind what was written, then swaps it in. The old file stays
+// open exclusively while the replacement is written, so a file that another process holds fails the
+// write; on any failure the old file stays as it was and the replacement is removed. Needs
+// findDocuments first.
+bool replaceSaveFile(const Settings& settings, bool withGame);

@@ -1,0 +1,163 @@
+"""The save file: the settings header written at every start, Save and Load, and a Documents folder that
+cannot be written."""
+
+import struct
+
+from harness.case import GameTestCase, open_session
+from harness.screen import LINK_E, LINK_N, LINK_S, LINK_W, turned_clockwise
+from harness.wine import wait_until
+
+CMD_SAVE, CMD_LOAD, CMD_SOUND, CMD_INTEGER_SCALING = 32775, 32776, 32777, 32778
+STRIDE = 127
+CELLS = STRIDE * STRIDE
+RECORD_AT = 16
+TILES_AT, SCRATCH_AT, STACK_AT = 24, 24 + CELLS, 24 + 2 * CELLS
+SAVED_GAME_BYTES = 64540
+POWERED = 0x10
+FIRST_START_HEADER = bytes.fromhex("54 52 56 58 01 00 7F 7F 01 14 0A 00 00 00 00 01")
+
+
+def header(sound=1, wide=20, high=10, tile_px=0, scaling=1):
+    return b"TRVX" + struct.pack("<HBBBBBiB", 1, 127, 127, sound, wide, high, tile_px, scaling)
+
+
+def saved_game(tiles, wide, high, source, moves=0, **options):
+    """A whole saved game: the header, then a record whose tiles and scratch grids both hold tiles[(x, y)]."""
+    grid = bytearray(CELLS)
+    for (x, y), value in tiles.items():
+        grid[x * STRIDE + y] = value
+    record = struct.pack("<IBBBB", moves, wide, high, *source) + bytes(grid) * 2 + bytes(2 * CELLS)
+    return header(wide=wide, high=high, **options) + record
+
+
+def comb(wide, high):
+    """A spanning tree: a spine along row 1 and every column a line from top to bottom."""
+    links = {}
+    for x in range(wide):
+        for y in range(high):
+            v = (LINK_N if y > 0 else 0) | (LINK_S if y < high - 1 else 0)
+            if y == 1:
+                v |= (LINK_W if x > 0 else 0) | (LINK_E if x < wide - 1 else 0)
+            links[(x, y)] = v
+    return links
+
+
+class SaveFileTest(GameTestCase):
+    """The file the game keeps in Documents, read back byte by byte and compared with the screen."""
+
+    def wait_file(self, what, accept, timeout=10):
+        return wait_until(what, lambda: (data := self.session.save_file()) is not None and accept(data) and data,
+                          timeout)
+
+    def test_first_start_writes_the_settings_in_force(self):
+        session = self.start_game()
+        data = self.wait_file("the 16-byte settings file", lambda d: len(d) == 16)
+        self.assertEqual(data, FIRST_START_HEADER)
+        self.assertEqual(sorted(p.name for p in session.documents().iterdir()), ["Torvix.sav"])
+
+    def test_save_writes_the_board_on_screen(self):
+        session = self.start_game()
+        _, _, before = session.read_board(20, 10, "before")
+        target = next(at for at, cell in before.cells.items() if cell.links != 0xF)
+        session.click(*before.cell_centre(*target))
+        want = turned_clockwise(before.cells[target].links)
+        _, _, board = session.read_board(20, 10, "clicked", until=lambda b: b.cells[target].links == want)
+        session.wait_menu_text("Moves: 1")
+        session.command(CMD_SAVE)
+        session.wait_title("Torvix - saved")
+        data = self.wait_file("a saved game", lambda d: len(d) == SAVED_GAME_BYTES)
+        self.assertEqual(data[:16], FIRST_START_HEADER)
+        moves, wide, high, source_x, source_y = struct.unpack_from("<IBBBB", data, RECORD_AT)
+        self.assertEqual((moves, wide, high), (1, 20, 10))
+        self.assertEqual(board.sources(), [(source_x, source_y)])
+        for (x, y), cell in board.cells.items():
+            stored = data[TILES_AT + x * STRIDE + y]
+            self.assertEqual(stored & 0xF, cell.links, f"links of {(x, y)}")
+            self.assertEqual(bool(stored & POWERED), cell.powered, f"power of {(x, y)}")
+
+    def test_a_game_one_turn_from_solved_loads_and_one_click_wins(self):
+        session = self.start_game()
+        session.read_board(20, 10, "new game")
+        links = comb(20, 10)
+        links[(0, 0)] = LINK_E  # one quarter turn short of its south link, so unpowered
+        tiles = {at: v | (POWERED if at != (0, 0) else 0) for at, v in links.items()}
+        (session.documents() / "Torvix.sav").write_bytes(saved_game(tiles, 20, 10, (1, 1), moves=41))
+
+        session.command(CMD_LOAD)
+        session.wait_title("Torvix - loaded")
+        session.wait_menu_text("Moves: 41")
+        _, _, loaded = session.read_board(20, 10, "loaded", until=lambda b: b.cells[(0, 0)].links == LINK_E)
+        self.assertEqual({at: cell.links for at, cell in loaded.cells.items()}, links)
+        self.assertEqual(loaded.sources(), [(1, 1)])
+        self.assertEqual([at for at, cell in loaded.cells.items() if not cell.powered], [(0, 0)])
+
+        session.click(*loaded.cell_centre(0, 0))
+        _, _, solved = session.read_board(20, 10, "solved", until=lambda b: all(
+            c.powered and not c.unpowered for c in b.cells.values()))
+        session.wait_menu_text("Moves: 42")
+        self.assertEqual(session.window()["title"], "Torvix")
+        session.read_board(20, 10, "spinning", timeout=20, moving=True, until=lambda b: any(
+            b.cells[at].links != solved.cells[at].links for at in b.cells))
+
+    def test_a_damaged_file_fails_to_load_and_keeps_the_game(self):
+        session = self.start_game()
+        self.wait_file("the settings file", lambda d: len(d) == 16)
+        _, _, before = session.read_board(20, 10, "before")
+        # The source one column past the board's last.
+        damaged = bytearray(saved_game(comb(20, 10), 20, 10, (20, 1)))
+        (session.documents() / "Torvix.sav").write_bytes(damaged)
+        session.command(CMD_LOAD)
+        session.wait_title("Torvix - load failed")
+        _, _, after = session.read_board(20, 10, "after")
+        self.assertEqual({at: c.links for at, c in after.cells.items()}, {at: c.links for at, c in before.cells.items()})
+        self.assertEqual(after.sources(), before.sources())
+        session.wait_menu_text("Moves: 0")
+        # The header is rewritten whatever the outcome; the damaged record behind it stays as it was.
+        data = self.wait_file("the rewritten header", lambda d: d[:16] == FIRST_START_HEADER)
+        self.assertEqual(data[16:], damaged[16:])
+
+    def test_options_and_tile_size_come_back_after_a_restart(self):
+        session = self.start_game()
+        session.driver.ask("resize 1000 600")
+        session.read_board(20, 10, "snapped", until=lambda b: b.tile_px == 32)
+        session.command(CMD_INTEGER_SCALING)  # off: the board fills the window, 50 px per tile
+        session.read_board(20, 10, "scaled", until=lambda b: b.tile_px == 50)
+        session.command(CMD_SOUND)
+        written = header(sound=0, tile_px=50, scaling=0)
+        self.wait_file("the changed options", lambda d: d == written)
+
+        session.close_window()
+        self.assertExitsCleanly()
+        session.launch()
+        session.wait_window()
+        info, _, board = session.read_board(20, 10, "restarted", until=lambda b: b.tile_px == 50)
+        self.assertBoardAt(board, info["client"], (0, 0), (1000, 500))
+        # The start-up game writes the options it runs with: the same ones.
+        self.wait_file("the header of the second start", lambda d: d == written)
+
+
+class UnwritableDocumentsTest(GameTestCase):
+    """A Documents folder the game cannot write into: every file operation fails and the game plays on."""
+
+    def test_the_game_stays_playable_and_reports_save_and_load_failures(self):
+        self.session = session = open_session(self, self.id().split(".", 1)[-1])
+        documents = session.documents()
+        documents.rmdir()
+        # The tests run as root, whom no permission bits stop; a plain file where the folder should be does.
+        documents.write_bytes(b"not a folder")
+        session.launch()
+        session.wait_window()
+        _, _, before = session.read_board(20, 10, "start")
+        session.command(CMD_SAVE)
+        session.wait_title("Torvix - save failed")
+        session.command(CMD_LOAD)
+        session.wait_title("Torvix - load failed")
+        target = next(at for at, cell in before.cells.items() if cell.links != 0xF)
+        session.click(*before.cell_centre(*target))
+        session.wait_menu_text("Moves: 1")
+        session.wait_title("Torvix")
+        want = turned_clockwise(before.cells[target].links)
+        session.read_board(20, 10, "clicked", until=lambda b: b.cells[target].links == want)
+        self.assertEqual(documents.read_bytes(), b"not a folder")
+        users = documents.parent
+        self.assertEqual(sorted(p.name for p in users.rglob("Torvix.sav*")), [])

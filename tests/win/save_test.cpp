@@ -1,0 +1,352 @@
+// The save file as the game uses it: start-up, new games, Save, Load and the option changes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/property_seed.h"
+#include "tests/support/save_bytes.h"
+#include "tests/win/fake_window_system.h"
+#include "tests/win/shell_fixture.h"
+#include "win/torvix_app.h"
+
+namespace {
+
+using memfs::Bytes;
+using Strings = std::vector<std::string>;
+using SaveFile = ShellTest;
+
+constexpr std::size_t kHeader = 16;
+constexpr std::size_t kSaved = 64540;
+
+using save_bytes::header;
+
+Bytes headerPart(const Bytes& file) {
+    return Bytes(file.begin(), file.begin() + std::min(file.size(), kHeader));
+}
+
+struct Options {
+    bool soundOn;
+    bool integerScaling;
+    std::int32_t preferredTilePx;
+    std::uint8_t tilesWide;
+    std::uint8_t tilesHigh;
+    bool operator==(const Options&) const = default;
+};
+
+Options optionsOf(const TorvixApp& app) {
+    return {app.soundOn, app.integerScaling, app.preferredTilePx, board.tilesWide, board.tilesHigh};
+}
+
+void PrintTo(const Options& o, std::ostream* os) {
+    *os << "sound " << o.soundOn << ", scaling " << o.integerScaling << ", tile " << o.preferredTilePx << ", "
+        << int{o.tilesWide} << "x" << int{o.tilesHigh};
+}
+
+TEST_F(SaveFile, StartUpTakesTheStoredOptionsOrTheDefaults) {
+    Bytes shortHeader = header(0, 40, 20, 48, 0);
+    shortHeader.pop_back();
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool present;
+        Options expected;
+    } const cases[] = {
+        {"no file", {}, false, {true, true, 0, 20, 10}},
+        {"stored options", header(0, 40, 20, 48, 0), true, {false, false, 48, 40, 20}},
+        {"tile size out of range", header(2, 3, 127, 4097, 9), true, {true, true, 0, 3, 127}},
+        {"width 2", header(0, 2, 20, 48, 0), true, {true, true, 0, 20, 10}},
+        {"height 128", header(0, 40, 128, 48, 0), true, {true, true, 0, 20, 10}},
+        {"short header", shortHeader, true, {true, true, 0, 20, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memfs::reset();
+        if (c.present) memfs::putSaveFile(c.file);
+        log().clear();
+        board = Board{};
+        TorvixApp fresh;
+        EXPECT_EQ(optionsOf(fresh), c.expected);
+        EXPECT_TRUE(log().empty()) << "no window exists yet to be told";
+    }
+}
+
+TEST_F(SaveFile, EveryNewGameWritesTheOptionsInForce) {
+    send(Msg::kCommand, CMD_START_GAME);
+    EXPECT_EQ(memfs::saveFile(), header(1, 20, 10, 0, 1));
+
+    memfs::reset();
+    fake::state().failBoardBitmap = true;
+    send(Msg::kCommand, CMD_START_GAME);
+    EXPECT_FALSE(memfs::exists(SaveFileName::Save)) << "a game that could not be set up writes nothing";
+}
+
+TEST_F(SaveFile, SaveReportsThroughTheTitle) {
+    send(Msg::kCommand, CMD_START_GAME);
+    send(Msg::kCommand, CMD_SAVE);
+    EXPECT_EQ(fake::state().title, "Torvix - saved");
+    EXPECT_EQ(memfs::saveFile().size(), kSaved);
+
+    const Bytes saved = memfs::saveFile();
+    struct Case {
+        const char* name;
+        void (*arrange)(memfs::FileSystem&);
+    } const cases[] = {
+        {"no Documents folder", [](memfs::FileSystem& fs) { fs.documentsFound = false; }},
+        {"held by another process",
+         [](memfs::FileSystem& fs) { fs.heldElsewhere.insert(SaveFileName::Save); }},
+        {"the third write fails", [](memfs::FileSystem& fs) { fs.failWriteAt = fs.writes + 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.setTitleStatus(nullptr);
+        board.moveCount += 1;
+        memfs::FileSystem& fs = memfs::fileSystem();
+        fs = {};
+        memfs::putSaveFile(saved);
+        c.arrange(fs);
+        send(Msg::kCommand, CMD_SAVE);
+        EXPECT_EQ(fake::state().title, "Torvix - save failed");
+        EXPECT_TRUE(memfs::saveFile() == saved);
+    }
+}
+
+class Loading : public ShellTest {
+  protected:
+    // A game in play with sound and integer scaling on, saved; then other options and another game.
+    void SetUp() override {
+        ShellTest::SetUp();
+        send(Msg::kCommand, CMD_START_GAME);
+        for (int i = 0; i < 5; ++i) press(10 + 40 * i, 20);
+        send(Msg::kCommand, CMD_SAVE);
+        saved = memfs::saveFile();
+        savedBoard = board;
+        send(Msg::kCommand, CMD_SOUND);
+        send(Msg::kCommand, CMD_INTEGER_SCALING);
+        send(Msg::kCommand, CMD_START_GAME);
+        press(10, 20);
+        log().clear();
+    }
+
+    Bytes saved;
+    Board savedBoard{};
+};
+
+TEST_F(Loading, LoadBringsBackTheGameAndTheOptionsSavedWithIt) {
+    ASSERT_FALSE(app.soundOn);
+    // The option changes since the save rewrote the header; the file as it was saved holds the old ones.
+    memfs::putSaveFile(saved);
+    send(Msg::kCommand, CMD_LOAD);
+
+    EXPECT_EQ(fake::state().title, "Torvix - loaded");
+    EXPECT_TRUE(app.soundOn);
+    EXPECT_TRUE(app.integerScaling);
+    EXPECT_TRUE(fake::state().menuChecks[CMD_SOUND]);
+    EXPECT_TRUE(fake::state().menuChecks[CMD_INTEGER_SCALING]);
+    EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: 5");
+    EXPECT_EQ(board.moveCount, savedBoard.moveCount);
+    EXPECT_EQ(board.sourceX, savedBoard.sourceX);
+    EXPECT_EQ(board.solved, 0);
+    EXPECT_EQ(std::memcmp(board.tiles, savedBoard.tiles, sizeof board.tiles), 0);
+    EXPECT_EQ(std::memcmp(board.scratch, savedBoard.scratch, sizeof board.scratch), 0);
+    EXPECT_EQ(std::memcmp(board.cellStack, savedBoard.cellStack, sizeof board.cellStack), 0);
+    // Every cell is drawn into the new board bitmap, then one frame is presented.
+    const Strings copies = fake::events({"copy"});
+    EXPECT_EQ(copies.size(), 200u);
+    EXPECT_EQ(log().back(), "render glow=0");
+    EXPECT_EQ(memfs::saveFile(), saved) << "the header rewritten after the load says what the file says";
+}
+
+TEST_F(Loading, AGameSavedSolvedLoadsUnsolvedWithItsPoweredBits) {
+    for (int i = 0; i < kGridCells; ++i) saved[24 + i] = saved[16153 + i] = POWERED | LINK_E;
+    memfs::putSaveFile(saved);
+    send(Msg::kCommand, CMD_LOAD);
+    EXPECT_EQ(board.solved, 0);
+    EXPECT_EQ(board.tiles[cellIndex(19, 9)], POWERED | LINK_E);
+    EXPECT_EQ(press(10, 20), 0);
+    EXPECT_EQ(board.moveCount, savedBoard.moveCount + 1) << "a click is taken again";
+}
+
+TEST_F(Loading, AFailedLoadKeepsTheGameAndEveryOption) {
+    auto with = [this](std::size_t at, std::uint8_t value) {
+        Bytes b = saved;
+        b[at] = value;
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool present;
+        void (*arrange)(memfs::FileSystem&);
+    } const cases[] = {
+        {"no file", {}, false, nullptr},
+        {"settings only", headerPart(saved), true, nullptr},
+        {"one byte short", Bytes(saved.begin(), saved.end() - 1), true, nullptr},
+        {"version 2", with(4, 2), true, nullptr},
+        {"grid byte 126", with(7, 126), true, nullptr},
+        {"header width 128", with(9, 128), true, nullptr},
+        {"record width 2", with(20, 2), true, nullptr},
+        {"record height 128", with(21, 128), true, nullptr},
+        {"source column equals the width", with(22, 20), true, nullptr},
+        {"source row equals the height", with(23, 10), true, nullptr},
+        {"no Documents folder", saved, true, [](memfs::FileSystem& fs) { fs.documentsFound = false; }},
+        {"held by another process", saved, true,
+         [](memfs::FileSystem& fs) { fs.heldElsewhere.insert(SaveFileName::Save); }},
+    };
+    const Board before = board;
+    const Options options = optionsOf(app);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memfs::reset();
+        if (c.present) memfs::putSaveFile(c.file);
+        if (c.arrange) c.arrange(memfs::fileSystem());
+        app.setTitleStatus(nullptr);
+        send(Msg::kCommand, CMD_LOAD);
+        EXPECT_EQ(fake::state().title, "Torvix - load failed");
+        EXPECT_TRUE(sameBoard(board, before));
+        EXPECT_EQ(optionsOf(app), options);
+        EXPECT_EQ(fake::state().menuChecks[CMD_SOUND], app.soundOn);
+        EXPECT_EQ(fake::state().menuChecks[CMD_INTEGER_SCALING], app.integerScaling);
+        if (memfs::fileSystem().documentsFound && memfs::fileSystem().heldElsewhere.empty()) {
+            EXPECT_EQ(headerPart(memfs::saveFile()), header(0, 20, 10, app.preferredTilePx, 0))
+                << "the header is rewritten whatever the outcome";
+        }
+    }
+}
+
+TEST_F(Loading, AFailedLoadLeavesTheWindowAsItWas) {
+    // A header for a board of another shape, and a damaged record behind it.
+    send(Msg::kCommand, CMD_INTEGER_SCALING);
+    Bytes file = saved;
+    file[9] = 10;
+    file[10] = 20;
+    file[22] = 200;
+    memfs::putSaveFile(file);
+    const Rect window = fake::state().window;
+    log().clear();
+    send(Msg::kCommand, CMD_LOAD);
+    EXPECT_EQ(fake::actions(), (Strings{"setTitle Torvix - load failed", "render glow=0"}));
+    EXPECT_EQ(fake::state().window, window);
+}
+
+TEST_F(Loading, OptionChangesRewriteOnlyTheHeaderSoTheSavedGameStillLoads) {
+    Bytes file = saved;
+    file.insert(file.end(), {9, 8, 7});
+    memfs::putSaveFile(file);
+    send(Msg::kCommand, CMD_SOUND);
+    Bytes after = memfs::saveFile();
+    ASSERT_EQ(after.size(), file.size());
+    EXPECT_EQ(after[8], 1);
+    EXPECT_TRUE(std::equal(after.begin() + kHeader, after.end(), file.begin() + kHeader));
+
+    send(Msg::kCommand, CMD_INTEGER_SCALING);
+    after = memfs::saveFile();
+    EXPECT_EQ(after[15], 1);
+    EXPECT_TRUE(std::equal(after.begin() + kHeader, after.end(), file.begin() + kHeader));
+
+    send(Msg::kCommand, CMD_LOAD);
+    EXPECT_EQ(fake::state().title, "Torvix - loaded");
+    EXPECT_EQ(memfs::saveFile().size(), file.size()) << "nothing shortens the file";
+}
+
+TEST_F(Loading, TheEndOfADragWritesOnlyWhenTheTileSizeChanged) {
+    const int replaces = memfs::fileSystem().replaces;
+    send(Msg::kExitSizeMove);
+    EXPECT_EQ(memfs::fileSystem().replaces, replaces);
+    dragTo(0, 0, 20 * 48, 10 * 48);
+    send(Msg::kExitSizeMove);
+    EXPECT_EQ(app.preferredTilePx, 48);
+    EXPECT_EQ(memfs::fileSystem().replaces, replaces + 1);
+    EXPECT_EQ(memfs::saveFile()[11], 48);
+}
+
+TEST_F(Loading, ABoardBitmapThatCannotBeMadeLeavesGridsTheNextDeviceDrawsFrom) {
+    fake::state().failBoardBitmap = true;
+    send(Msg::kCommand, CMD_LOAD);
+    EXPECT_EQ(fake::state().title, "Torvix - loaded");
+    EXPECT_EQ(app.boardBitmap, nullptr);
+    for (int x = 0; x < 20; ++x) {
+        for (int y = 0; y < 10; ++y) {
+            int i = cellIndex(x, y);
+            ASSERT_EQ(board.tiles[i], board.scratch[i]);
+            ASSERT_EQ(board.dirty[i], 0);
+        }
+    }
+    // A device made anew draws every cell of the loaded game.
+    fake::state().failBoardBitmap = false;
+    app.discardDeviceResources();
+    log().clear();
+    app.createDeviceResources();
+    EXPECT_EQ(fake::events({"copy"}).size(), 200u);
+    EXPECT_EQ(std::memcmp(board.tiles, savedBoard.tiles, sizeof board.tiles), 0);
+}
+
+// What a successful load must leave, worked out from the file's bytes alone.
+testing::AssertionResult holdsRecordOf(const Bytes& f) {
+    const std::uint32_t moves = f[16] | f[17] << 8 | f[18] << 16 | static_cast<std::uint32_t>(f[19]) << 24;
+    if (board.moveCount != moves || board.tilesWide != f[20] || board.tilesHigh != f[21] ||
+        board.sourceX != f[22] || board.sourceY != f[23] || board.solved != 0 || board.endX != f[20] ||
+        board.endY != f[21])
+        return testing::AssertionFailure() << "fields differ from the record";
+    for (int i = 0; i < kGridCells; ++i) {
+        const bool inside = i / kGridStride < f[20] && i % kGridStride < f[21];
+        // Board cells have been committed from scratch by the redraw; the rest stay as stored.
+        if (board.tiles[i] != (inside ? f[16153 + i] : f[24 + i]) || board.scratch[i] != f[16153 + i] ||
+            board.dirty[i] != (inside ? 0 : 1))
+            return testing::AssertionFailure() << "grid cell " << i << " differs";
+    }
+    if (std::memcmp(board.cellStack, f.data() + 32282, sizeof board.cellStack) != 0)
+        return testing::AssertionFailure() << "cell stack differs";
+    return testing::AssertionSuccess();
+}
+
+TEST_F(Loading, ALoadTakesTheRecordWholeOrChangesNothing) {
+    std::mt19937 rng(propertySeed());
+    const Board current = board;
+    const Options options = optionsOf(app);
+    int loaded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes file = saved;
+        switch (rng() % 4) {
+            case 0:  // a few bytes of the header and the record's fields
+                for (unsigned n = 1 + rng() % 3; n > 0; --n)
+                    file[rng() % 24] = static_cast<std::uint8_t>(rng());
+                break;
+            case 1:  // torn anywhere
+                file.resize(rng() % (kSaved + 1));
+                break;
+            case 2:  // grids overwritten, a tail added
+                for (unsigned n = 1 + rng() % 64; n > 0; --n)
+                    file[24 + rng() % (kSaved - 24)] = static_cast<std::uint8_t>(rng());
+                file.resize(kSaved + rng() % 100, 0xEE);
+                break;
+            default:  // noise behind a valid header
+                file.resize(kHeader + rng() % 64);
+                for (std::size_t i = kHeader; i < file.size(); ++i)
+                    file[i] = static_cast<std::uint8_t>(rng());
+                break;
+        }
+        memfs::putSaveFile(file);
+        log().clear();
+        if (app.loadGame()) {
+            ++loaded;
+            ASSERT_TRUE(holdsRecordOf(file)) << "round " << round;
+            ASSERT_EQ(app.soundOn, file[8] != 0);
+            ASSERT_EQ(app.integerScaling, file[15] != 0);
+            board = current;
+            app.soundOn = options.soundOn;
+            app.integerScaling = options.integerScaling;
+            app.preferredTilePx = options.preferredTilePx;
+        } else {
+            ASSERT_TRUE(sameBoard(board, current)) << "round " << round;
+            ASSERT_EQ(optionsOf(app), options) << "round " << round;
+        }
+    }
+    EXPECT_GT(loaded, 100) << "the mutations should leave many files loadable";
+}
+
+}  // namespace
