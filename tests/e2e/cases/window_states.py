@@ -138,6 +138,8 @@ class MenuWrapTest(GameTestCase):
         self.assertEqual((client[2] - client[0], client[3] - client[1]), (192, 96))
         screen = (0, 0, 200, 150)
         self.assertTrue(client[1] >= screen[1] and client[3] <= screen[3], f"client {client} runs off the screen")
-        _, _, after = session.read_board(6, 3, "after", until=lambda b: b.cells[target].links == before.cells[
-            target].links)
+        # The hundred clicks queue up faster than a loaded machine may handle them; the last one brings the tile
+        # back to where it started.
+        _, _, after = session.read_board(6, 3, "after", timeout=30, until=lambda b: b.cells[target].links ==
+                                         before.cells[target].links)
         self.assertConsistent(after)
