@@ -1,8 +1,5 @@
 """The Game Settings and About dialogs, opened from the menu and worked with real keys and clicks."""
 
-import os
-import subprocess
-
 from harness.case import GameTestCase
 from harness.wine import wait_until
 
@@ -12,19 +9,12 @@ WIDTH_EDIT, WIDTH_ARROWS, HEIGHT_EDIT, HEIGHT_ARROWS = 1005, 1000, 1006, 1007
 
 
 def keys(session, *names, repeat=1):
-    """Real key presses through the X server, as a player's keyboard would send them."""
-    subprocess.run(
-        ["xdotool", "key", "--delay", "20", "--repeat", str(repeat), *names],
-        env={**os.environ, "DISPLAY": f":{session.display}"}, check=True, timeout=30,
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-    )
+    """Real key presses, as a player's keyboard would send them."""
+    session.input("key", "--delay", 20, "--repeat", repeat, *names)
 
 
 def type_text(session, text):
-    subprocess.run(
-        ["xdotool", "type", "--delay", "20", text], env={**os.environ, "DISPLAY": f":{session.display}"}, check=True,
-        timeout=30, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-    )
+    session.input("type", "--delay", 20, text)
 
 
 def find_dialog(session, title):

@@ -1,8 +1,6 @@
 """Sound: what the game plays, recorded from Wine's audio output, for clicks, the sound option and a win."""
 
 import array
-import os
-import subprocess
 import time
 
 from harness.case import GameTestCase
@@ -44,12 +42,6 @@ def sounds_in(played):
 
 def seconds(sound):
     return (sound[1] - sound[0] + 1) / RATE
-
-
-def xdotool(session, *args):
-    """Real input through the session's X server, several events from one client."""
-    subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": f":{session.display}"}, check=True,
-                   timeout=20, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 class SoundTestCase(GameTestCase):
@@ -114,13 +106,11 @@ class SoundTest(SoundTestCase):
         session = self.start_game()
         x, y = self.a_tile(session)
         offset = session.sound_bytes()
-        started = time.monotonic()
         # One X client for all twenty, 30 ms apart: each press cuts the click before it off.
-        xdotool(session, "mousemove", str(x), str(y), "click", "--repeat", "20", "--delay", "30", "1")
+        session.input("mousemove", str(x), str(y), "click", "--repeat", "20", "--delay", "30", "1")
         session.wait_menu_text("Moves: 20")
         self.assertIsNotNone(session.window(), "the game stopped answering")
         played = self.wait_played(session, offset, 2.0)
-        sounds = sounds_in(played)
         # Two voices playing at once would add up past the loudest sample of one.
         self.assertLessEqual(max(map(abs, played)), PEAK * 1.05)
 

@@ -1,7 +1,5 @@
 """Window states a player reaches: minimised mid-celebration, closed mid-drag, maximised, a menu bar that wraps."""
 
-import os
-import subprocess
 import time
 
 from harness.case import GameTestCase, solve
@@ -25,11 +23,6 @@ def holds(what, probe, seconds, interval=0.05):
 
 def lit(board):
     return all(c.powered and not c.unpowered for c in board.cells.values())
-
-
-def xdotool(session, *arguments):
-    subprocess.run(["xdotool", *arguments], env={**os.environ, "DISPLAY": f":{session.display}"}, check=True,
-                   timeout=10, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 class MinimiseTest(GameTestCase):
@@ -72,15 +65,15 @@ class DragCloseTest(GameTestCase):
     def hold_caption(self):
         session = self.start_game()
         window = session.window()["window"]
-        self.addCleanup(xdotool, session, "mouseup", "1")
+        self.addCleanup(session.input, "mouseup", 1)
         # The caption is the frame's top strip, above the menu bar.
-        xdotool(session, "mousemove", str((window[0] + window[2]) // 2), str(window[1] + 12), "mousedown", "1")
+        session.input("mousemove", str((window[0] + window[2]) // 2), str(window[1] + 12), "mousedown", "1")
         wait_until("the system's move loop on the held caption", lambda: session.window()["movesize"], 5)
         return session
 
     def test_alt_f4_while_the_caption_is_held_ends_the_process_with_code_0(self):
         session = self.hold_caption()
-        xdotool(session, "key", "alt+F4")
+        session.input("key", "alt+F4")
         self.assertExitsCleanly(timeout=2)
 
     def test_exit_command_while_the_caption_is_held_ends_the_process_with_code_0(self):
@@ -130,7 +123,7 @@ class MenuWrapTest(GameTestCase):
             self.skipTest("the scramble left the puzzle solved, so no click counts")
         target = next(at for at, turn in turns.items() if turn == 0)
         bar = info["menubar"][3] - info["menubar"][1]
-        xdotool(session, "mousemove", *map(str, before.cell_centre(*target)), "click", "--repeat", "100",
+        session.input("mousemove", *map(str, before.cell_centre(*target)), "click", "--repeat", "100",
                 "--delay", "20", "1")
         wrapped = wait_until("the menu bar to wrap", lambda: (w := session.window())
                              and w["menubar"][3] - w["menubar"][1] > bar and w, 15)

@@ -547,15 +547,18 @@ class Session:
             self.save(crop, label)
         return crop
 
-    def click(self, x, y, button=1):
-        """A real click at a screen point (button 1 left, 3 right), through the X server as a player's mouse would."""
+    def input(self, *arguments, timeout=30):
+        """Real mouse or keyboard input through this session's X server: one xdotool command line."""
         subprocess.run(
-            # No --sync: it waits for a pointer motion that never comes when the pointer is already there. XTest
-            # events are handled in order, so the press happens at the new position anyway.
-            ["xdotool", "mousemove", str(x), str(y), "click", str(button)],
-            env={**os.environ, "DISPLAY": f":{self.display}"}, check=True, timeout=10,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            ["xdotool", *map(str, arguments)], env={**os.environ, "DISPLAY": f":{self.display}"}, check=True,
+            timeout=timeout, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
         )
+
+    def click(self, x, y, button=1):
+        """A real click at a screen point (button 1 left, 3 right), as a player's mouse would make it."""
+        # No --sync: it waits for a pointer motion that never comes when the pointer is already there. XTest
+        # events are handled in order, so the press happens at the new position anyway.
+        self.input("mousemove", x, y, "click", button, timeout=10)
 
     def reference_text(self, text):
         """How the system draws text as the right-justified item of a menu bar, as last_text() reads it."""
