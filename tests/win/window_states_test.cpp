@@ -143,6 +143,43 @@ TEST_F(WindowStates, MenuBarThatWrapsOnAScreenJustTallEnoughKeepsTheWindowsBotto
     EXPECT_EQ(fake::client(), (Rect{0, 0, 192, 96}));
 }
 
+TEST_F(WindowStates, MenuBarThatWrapsMovesTheWindowUpOnlyByWhatNowRunsPastTheWorkArea) {
+    // A 6 x 3 board at 32 pixels: a 208 x 155 window on a work area 200 high, 173 high once the bar wraps.
+    // The correction never moves the window by more than the bar grew, and a client that was on the
+    // screen stays on it.
+    fake::state().work = {0, 0, 208, 200};
+    fake::state().menuWrapsAtLength = std::strlen("Moves: 100");
+    board.tilesWide = 6;
+    board.tilesHigh = 3;
+    send(Msg::kCommand, CMD_START_GAME);
+    struct Case {
+        int top;
+        int movedTo;
+    };
+    // The window's bottom edge is 8 pixels below its client's.
+    const Case cases[] = {
+        {0, 0},    // room to spare below
+        {27, 27},  // the grown window just reaches the bottom
+        {30, 27},  // 3 past it
+        {45, 27},  // the window fitted exactly: up by all the bar grew
+        {46, 28},  // the window 1 past, its client on the screen: up by the 18 the bar grew, not 19
+        {53, 35},  // the client's bottom exactly at the work area's: still up by 18
+        {54, 54},  // the client already 1 past: its bottom row was cut off before, so it stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "top " << c.top);
+        board.moveCount = 0;
+        app.updateMoveCounter();
+        fake::userSetsWindow(windowWithClient(0, c.top, 192, 96));
+        log().clear();
+        board.moveCount = 100;
+        app.updateMoveCounter();
+        EXPECT_EQ(fake::events({"moveWindow"}),
+                  (Strings{"moveWindow 0 " + std::to_string(c.movedTo) + " 208 173"}));
+        EXPECT_EQ(fake::client(), (Rect{0, 0, 192, 96}));
+    }
+}
+
 TEST_F(WindowStates, MenuBarThatWrapsInAMaximisedWindowOnlyRelaysOut) {
     fake::state().menuWrapsAtLength = std::strlen("Moves: 100");
     send(Msg::kCommand, CMD_START_GAME);
