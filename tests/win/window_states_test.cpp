@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ TEST_F(Maximised, NoCommandOrMessageMovesTheWindowAndTheBoardIsLaidOutInsideIt) 
     expectLaidOut(twiceCentred);
     EXPECT_EQ(app.preferredTilePx, 0) << "a maximised tile size was remembered";
     send(Msg::kExitSizeMove);
+    EXPECT_EQ(app.preferredTilePx, 0) << "a move loop while maximised remembered its tile size";
     send(Msg::kDisplayChange);
     board.tilesWide = 10;
     send(Msg::kCommand, CMD_START_GAME);
@@ -79,17 +81,45 @@ TEST_F(Maximised, NoCommandOrMessageMovesTheWindowAndTheBoardIsLaidOutInsideIt) 
 }
 
 TEST_F(Maximised, RestoreFitsTheWindowToTheBoardThatCameWhileItWasMaximised) {
-    board.tilesWide = 10;
-    send(Msg::kCommand, CMD_START_GAME);
-    expectNothingMoved();
-    fake::userRestores();
-    // 10 x 10 tiles at 64 pixels, centred.
-    EXPECT_EQ(fake::events({"moveWindow"}), (Strings{"moveWindow 632 170 656 699"}));
-    EXPECT_EQ(fake::client(), (Rect{0, 0, 640, 640}));
-    log().clear();
-    fake::userMaximises();
-    fake::userRestores();
-    EXPECT_TRUE(fake::events({"moveWindow"}).empty()) << "a fit that was due once ran twice";
+    // Each case starts maximised from the window the case before fitted, and widens the board, so that a
+    // fit in place at the restore would land elsewhere than the centred one.
+    struct Case {
+        const char* name;
+        int wide;
+        std::function<void()> alsoWhileMaximised;
+        std::string centred;  // the board at 64 pixels per tile
+    };
+    const Case cases[] = {
+        {"nothing else", 10, [] {}, "moveWindow 632 170 656 699"},
+        {"integer scaling off and on", 12,
+         [this] {
+             send(Msg::kCommand, CMD_INTEGER_SCALING);
+             send(Msg::kCommand, CMD_INTEGER_SCALING);
+         },
+         "moveWindow 568 170 784 699"},
+        {"a size message", 14,
+         [this] {
+             const Rect client = fake::client();
+             send(Msg::kSize, 0, sizeParam(client.width(), client.height()));
+         },
+         "moveWindow 504 170 912 699"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.tilesWide = static_cast<std::uint8_t>(c.wide);
+        send(Msg::kCommand, CMD_START_GAME);
+        c.alsoWhileMaximised();
+        expectNothingMoved();
+        fake::userRestores();
+        EXPECT_EQ(fake::events({"moveWindow"}), (Strings{c.centred}));
+        EXPECT_EQ(fake::client(), (Rect{0, 0, c.wide * 64, 640}));
+        log().clear();
+        fake::userMaximises();
+        fake::userRestores();
+        EXPECT_TRUE(fake::events({"moveWindow"}).empty()) << "a fit that was due once ran twice";
+        fake::userMaximises();
+        log().clear();
+    }
 }
 
 TEST_F(Maximised, RestoreSnapsAWindowWhoseScalingWasTurnedOnWhileMaximised) {
