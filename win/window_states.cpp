@@ -1,4 +1,6 @@
 // Window states a player reaches: minimised, maximised, and a menu bar that changes height mid-game.
+#include <algorithm>
+
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -44,9 +46,12 @@ void TorvixApp::setMoveCounterText(const wchar_t* text) {
     const Rect outer = WindowSystem::windowRect(hwnd);
     const int height = outer.height() + change;
     int top = outer.top;
-    // A window that fitted the screen before the bar grew keeps its bottom, and so the board, on it: it
-    // moves up by what now runs past the work area, never by more than the bar grew.
-    const int overrun = top + height - WindowSystem::workArea(hwnd).bottom;
-    if (change > 0 && overrun > 0 && overrun <= change) top -= overrun;
+    // A client that was on the screen before the bar grew keeps its bottom, and so the board, on it: the
+    // window moves up by what now runs past the work area, never by more than the bar grew. The client is
+    // what counts, not the window: a bottom border just past the screen still leaves every tile in view.
+    const int workBottom = WindowSystem::workArea(hwnd).bottom;
+    const int overrun = top + height - workBottom;
+    if (change > 0 && overrun > 0 && outer.bottom - frame().bottom <= workBottom)
+        top -= std::min(overrun, change);
     WindowSystem::moveWindow(hwnd, outer.left, top, outer.width(), height);
 }

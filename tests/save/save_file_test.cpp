@@ -268,7 +268,9 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheOldFileByteForByte) {
 
 TEST_F(SaveFileTest, EveryOtherFailureLeavesTheOldFileToo) {
     fillBoard();
-    const Bytes old = savedGameOf(kDefaultSettings);
+    Bytes old = savedGameOf(kDefaultSettings);
+    // A tail behind the record, so that a save too has old bytes to copy.
+    old.insert(old.end(), {1, 2, 3});
     struct Case {
         const char* name;
         void (*arrange)(memfs::FileSystem&);
@@ -280,6 +282,8 @@ TEST_F(SaveFileTest, EveryOtherFailureLeavesTheOldFileToo) {
         {"another process holds a stale replacement",
          [](memfs::FileSystem& fs) { fs.heldElsewhere.insert(SaveFileName::Replacement); }},
         {"the folder cannot be written", [](memfs::FileSystem& fs) { fs.folderReadOnly = true; }},
+        {"the old file's length cannot be read", [](memfs::FileSystem& fs) { fs.failLength = true; }},
+        {"the seek fails", [](memfs::FileSystem& fs) { fs.failSeek = true; }},
     };
     for (const Case& c : cases) {
         for (bool withGame : {false, true}) {
@@ -290,6 +294,7 @@ TEST_F(SaveFileTest, EveryOtherFailureLeavesTheOldFileToo) {
             EXPECT_FALSE(replaceSaveFile(kSample, withGame));
             EXPECT_TRUE(memfs::saveFile() == old);
             EXPECT_FALSE(memfs::exists(SaveFileName::Replacement));
+            EXPECT_EQ(memfs::openHandles(), 0) << "a file was left open";
         }
     }
     memfs::reset();

@@ -225,6 +225,12 @@ TEST(ParseWave, ChunkLayout) {
              .chunk("data", riff::samples(8))
              .build(),
          "E_FAIL"},
+        {"fmt of 15 bytes",
+         RiffBuilder()
+             .chunk("fmt ", truncated(riff::pcmFormat(), 15))
+             .chunk("data", riff::samples(8))
+             .build(),
+         "E_FAIL"},
         {"fmt claims more than the image",
          RiffBuilder().chunk("data", riff::samples(8)).chunkClaiming("fmt ", 16, riff::samples(12)).build(),
          "ERROR_HANDLE_EOF"},
@@ -346,6 +352,9 @@ TEST(ParseWave, LoopRegion) {
          "S_OK", 100, 100},
         {"smpl missing a record", riff::minimalPcm().chunk("smpl", samplerPayload({{0, 3, 4}}, 2)), "S_OK", 0,
          0},
+        // The pad byte behind the odd payload would complete the record in the image.
+        {"smpl one byte short of its one record",
+         riff::minimalPcm().chunk("smpl", truncated(samplerPayload({{0, 3, 4}}), 59)), "S_OK", 0, 0},
         // Counts whose record size would wrap a 32-bit product down to what the payload holds.
         {"wsmp count wrapping 32 bits",
          riff::minimalPcm().chunk("wsmp", waveSamplePayload({{0, 3, 4}}, 20, 0x10000000)), "S_OK", 0, 0},

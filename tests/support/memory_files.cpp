@@ -107,12 +107,12 @@ bool flush(FileHandle file) { return memfs::find(file) && !fileSystem().failFlus
 
 std::int64_t length(FileHandle file) {
     memfs::OpenFile* f = memfs::find(file);
-    return f ? static_cast<std::int64_t>(fileSystem().files[f->name].size()) : -1;
+    return f && !fileSystem().failLength ? static_cast<std::int64_t>(fileSystem().files[f->name].size()) : -1;
 }
 
 bool seek(FileHandle file, std::int64_t offset) {
     memfs::OpenFile* f = memfs::find(file);
-    if (!f || offset < 0) return false;
+    if (!f || offset < 0 || fileSystem().failSeek) return false;
     f->position = offset;
     return true;
 }

@@ -30,6 +30,9 @@ struct FileSystem {
     int failWriteAt = 0;
     bool failFlush = false;
     bool failReplace = false;
+    // A file's length cannot be told, or its position cannot be set.
+    bool failLength = false;
+    bool failSeek = false;
 
     int writes = 0;
     int replaces = 0;

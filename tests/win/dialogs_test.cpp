@@ -123,11 +123,12 @@ TEST_F(Dialogs, OkStoresTheClampedSizeAndRunsTheNewGameBeforeTheDialogEnds) {
         const char* height;
         int wide, high;
     };
-    const Case cases[] = {{"7", "10", 7, 10},
+    // The fixture's 20 x 10 comes first, while it is still the board's size: unchanged, still a new game.
+    const Case cases[] = {{"20", "10", 20, 10},
+                          {"7", "10", 7, 10},
                           {"", "", 3, 3},
                           {"0", "500", 3, kLargestHigh},
-                          {"4294967295", "4294967295", kLargestWide, kLargestHigh},
-                          {"20", "10", 20, 10}};  // unchanged, still a new game
+                          {"4294967295", "4294967295", kLargestWide, kLargestHigh}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " x " + c.height);
         playFiveMoves();

@@ -50,13 +50,19 @@ TEST_F(Game, FirstGameFitsTheWindowShowsZeroMovesAndDrawsEveryCell) {
 }
 
 TEST_F(Game, NewGameOnlyLowersTheBoardToWhatTheMonitorHolds) {
-    fake::state().work = {0, 0, 1280, 680};  // holds 39 x 19
     struct Case {
         int wide, high;
         int fitWide, fitHigh;
+        int workBottom = 680;  // holds 39 x 19
     };
-    const Case cases[] = {{127, 127, 39, 19}, {50, 10, 39, 10}, {10, 50, 10, 19}, {5, 5, 5, 5}};
+    const Case cases[] = {{127, 127, 39, 19},
+                          {50, 10, 39, 10},
+                          {10, 50, 10, 19},
+                          {5, 5, 5, 5},
+                          // Exactly the board's height at 32 pixels per tile, frame included.
+                          {20, 19, 20, 19, kFrameHeight + 19 * 32}};
     for (const Case& c : cases) {
+        fake::state().work = {0, 0, 1280, c.workBottom};
         board.tilesWide = static_cast<std::uint8_t>(c.wide);
         board.tilesHigh = static_cast<std::uint8_t>(c.high);
         log().clear();

@@ -200,10 +200,16 @@ TEST_F(Geometry, SizeMessageLaysOutResizesTheTargetAndDrawsUnlessMinimised) {
     EXPECT_EQ(log(), (Strings{"resizeRenderTarget 1000 700", "render glow=0"}));
     EXPECT_EQ(app.drawX, 180);
 
-    log().clear();
-    send(Msg::kSize, 0, 0);
-    EXPECT_TRUE(log().empty());
-    EXPECT_EQ(app.drawX, 180);
+    // One empty side hides the client as both do: nothing is drawn until a size message shows it again.
+    for (LParam hidden : {LParam{0}, LParam{700 << 16}, LParam{1000}}) {
+        SCOPED_TRACE(testing::Message() << "size message 0x" << std::hex << hidden);
+        log().clear();
+        send(Msg::kSize, 0, hidden);
+        EXPECT_TRUE(log().empty());
+        send(Msg::kPaint);
+        EXPECT_TRUE(fake::events({"render"}).empty());
+        EXPECT_EQ(app.drawX, 180);
+    }
 
     app.discardDeviceResources();
     log().clear();

@@ -72,6 +72,7 @@ TEST_F(SaveFile, StartUpTakesTheStoredOptionsOrTheDefaults) {
         TorvixApp fresh;
         EXPECT_EQ(optionsOf(fresh), c.expected);
         EXPECT_TRUE(log().empty()) << "no window exists yet to be told";
+        EXPECT_TRUE(fresh.saveGame()) << "the start-up read left the file open";
     }
 }
 

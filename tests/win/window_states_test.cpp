@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ TEST_F(Maximised, NoCommandOrMessageMovesTheWindowAndTheBoardIsLaidOutInsideIt) 
     expectLaidOut(twiceCentred);
     EXPECT_EQ(app.preferredTilePx, 0) << "a maximised tile size was remembered";
     send(Msg::kExitSizeMove);
+    EXPECT_EQ(app.preferredTilePx, 0) << "a move loop while maximised remembered its tile size";
     send(Msg::kDisplayChange);
     board.tilesWide = 10;
     send(Msg::kCommand, CMD_START_GAME);
@@ -79,17 +81,45 @@ TEST_F(Maximised, NoCommandOrMessageMovesTheWindowAndTheBoardIsLaidOutInsideIt) 
 }
 
 TEST_F(Maximised, RestoreFitsTheWindowToTheBoardThatCameWhileItWasMaximised) {
-    board.tilesWide = 10;
-    send(Msg::kCommand, CMD_START_GAME);
-    expectNothingMoved();
-    fake::userRestores();
-    // 10 x 10 tiles at 64 pixels, centred.
-    EXPECT_EQ(fake::events({"moveWindow"}), (Strings{"moveWindow 632 170 656 699"}));
-    EXPECT_EQ(fake::client(), (Rect{0, 0, 640, 640}));
-    log().clear();
-    fake::userMaximises();
-    fake::userRestores();
-    EXPECT_TRUE(fake::events({"moveWindow"}).empty()) << "a fit that was due once ran twice";
+    // Each case starts maximised from the window the case before fitted, and widens the board, so that a
+    // fit in place at the restore would land elsewhere than the centred one.
+    struct Case {
+        const char* name;
+        int wide;
+        std::function<void()> alsoWhileMaximised;
+        std::string centred;  // the board at 64 pixels per tile
+    };
+    const Case cases[] = {
+        {"nothing else", 10, [] {}, "moveWindow 632 170 656 699"},
+        {"integer scaling off and on", 12,
+         [this] {
+             send(Msg::kCommand, CMD_INTEGER_SCALING);
+             send(Msg::kCommand, CMD_INTEGER_SCALING);
+         },
+         "moveWindow 568 170 784 699"},
+        {"a size message", 14,
+         [this] {
+             const Rect client = fake::client();
+             send(Msg::kSize, 0, sizeParam(client.width(), client.height()));
+         },
+         "moveWindow 504 170 912 699"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.tilesWide = static_cast<std::uint8_t>(c.wide);
+        send(Msg::kCommand, CMD_START_GAME);
+        c.alsoWhileMaximised();
+        expectNothingMoved();
+        fake::userRestores();
+        EXPECT_EQ(fake::events({"moveWindow"}), (Strings{c.centred}));
+        EXPECT_EQ(fake::client(), (Rect{0, 0, c.wide * 64, 640}));
+        log().clear();
+        fake::userMaximises();
+        fake::userRestores();
+        EXPECT_TRUE(fake::events({"moveWindow"}).empty()) << "a fit that was due once ran twice";
+        fake::userMaximises();
+        log().clear();
+    }
 }
 
 TEST_F(Maximised, RestoreSnapsAWindowWhoseScalingWasTurnedOnWhileMaximised) {
@@ -141,6 +171,43 @@ TEST_F(WindowStates, MenuBarThatWrapsOnAScreenJustTallEnoughKeepsTheWindowsBotto
     EXPECT_EQ(fake::events({"moveWindow"}), (Strings{"moveWindow 0 -3 208 173"}));
     EXPECT_EQ(fake::state().window.bottom, 170);
     EXPECT_EQ(fake::client(), (Rect{0, 0, 192, 96}));
+}
+
+TEST_F(WindowStates, MenuBarThatWrapsMovesTheWindowUpOnlyByWhatNowRunsPastTheWorkArea) {
+    // A 6 x 3 board at 32 pixels: a 208 x 155 window on a work area 200 high, 173 high once the bar wraps.
+    // The correction never moves the window by more than the bar grew, and a client that was on the
+    // screen stays on it.
+    fake::state().work = {0, 0, 208, 200};
+    fake::state().menuWrapsAtLength = std::strlen("Moves: 100");
+    board.tilesWide = 6;
+    board.tilesHigh = 3;
+    send(Msg::kCommand, CMD_START_GAME);
+    struct Case {
+        int top;
+        int movedTo;
+    };
+    // The window's bottom edge is 8 pixels below its client's.
+    const Case cases[] = {
+        {0, 0},    // room to spare below
+        {27, 27},  // the grown window just reaches the bottom
+        {30, 27},  // 3 past it
+        {45, 27},  // the window fitted exactly: up by all the bar grew
+        {46, 28},  // the window 1 past, its client on the screen: up by the 18 the bar grew, not 19
+        {53, 35},  // the client's bottom exactly at the work area's: still up by 18
+        {54, 54},  // the client already 1 past: its bottom row was cut off before, so it stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "top " << c.top);
+        board.moveCount = 0;
+        app.updateMoveCounter();
+        fake::userSetsWindow(windowWithClient(0, c.top, 192, 96));
+        log().clear();
+        board.moveCount = 100;
+        app.updateMoveCounter();
+        EXPECT_EQ(fake::events({"moveWindow"}),
+                  (Strings{"moveWindow 0 " + std::to_string(c.movedTo) + " 208 173"}));
+        EXPECT_EQ(fake::client(), (Rect{0, 0, 192, 96}));
+    }
 }
 
 TEST_F(WindowStates, MenuBarThatWrapsInAMaximisedWindowOnlyRelaysOut) {
