@@ -234,13 +234,90 @@ TEST_F(SaveFileTest, SettingsWriteCreatesTheFileAndKeepsEverythingBehindTheHeade
 
 TEST_F(SaveFileTest, ShortFilesKeepWhatLiesBehindTheRewrittenPart) {
     // A header-only file gains the record; a torn record is replaced whole.
-    memfs::putSaveFile(Bytes(20, 0xAA));
+    Bytes torn = headerOf(kDefaultSettings);
+    torn.insert(torn.end(), 4, 0xAA);
+    memfs::putSaveFile(torn);
     ASSERT_TRUE(replaceSaveFile(kSample, false));
     EXPECT_EQ(memfs::saveFile().size(), 20u);
     EXPECT_EQ(memfs::saveFile()[19], 0xAA);
     fillBoard();
     ASSERT_TRUE(replaceSaveFile(kSample, true));
     EXPECT_EQ(memfs::saveFile().size(), kSavedGameBytes);
+}
+
+TEST_F(SaveFileTest, BytesBehindARefusedHeaderAreDroppedByTheNextWrite) {
+    fillBoard();
+    Bytes valid = savedGameOf(kDefaultSettings);
+    valid.insert(valid.end(), {1, 2, 3});
+    auto with = [&](std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+        Bytes b = valid;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool kept;
+    } const cases[] = {
+        {"as written", valid, true},
+        // Accepted with its tile size read as none: still this version's header.
+        {"tile size 31", with(11, {31, 0, 0, 0}), true},
+        {"bad magic", with(0, {'T', 'R', 'V', 'x'}), false},
+        {"version 0", with(4, {0, 0}), false},
+        {"version 2", with(4, {2, 0}), false},
+        {"grid byte 126", with(7, {126}), false},
+        {"width 128", with(9, {128}), false},
+        {"short", Bytes(valid.begin(), valid.begin() + 15), false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        for (bool withGame : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withGame ? ", save" : ", settings"));
+            memfs::putSaveFile(c.file);
+            ASSERT_TRUE(replaceSaveFile(kSample, withGame));
+            const Bytes after = memfs::saveFile();
+            const std::size_t written = withGame ? kSavedGameBytes : kSettingsBytes;
+            ASSERT_EQ(after.size(), c.kept ? c.file.size() : written);
+            EXPECT_EQ(Bytes(after.begin(), after.begin() + 16), headerOf(kSample));
+            if (c.kept) {
+                EXPECT_TRUE(std::equal(after.begin() + written, after.end(), c.file.begin() + written));
+            }
+        }
+    }
+}
+
+TEST_F(SaveFileTest, AWriteKeepsAtMostOneMebibyteBehindTheRecord) {
+    constexpr std::size_t kKept = 1 << 20;
+    fillBoard();
+    const Bytes game = savedGameOf(kDefaultSettings);
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    // Distinct bytes, so that a tail shifted or cut at the wrong place shows.
+    auto padded = [](Bytes b, std::size_t tail) {
+        for (std::size_t i = 0; i < tail; ++i) b.push_back(static_cast<std::uint8_t>(i * 31 + i / 251));
+        return b;
+    };
+    const Case cases[] = {
+        {"a small tail", padded(game, 5)},
+        {"exactly the most kept", padded(game, kKept)},
+        {"one byte more", padded(game, kKept + 1)},
+        {"three times as much", padded(game, 3 * kKept)},
+        {"settings only, then more than a record and the most kept",
+         padded(headerOf(kDefaultSettings), 2 * kKept)},
+    };
+    for (const Case& c : cases) {
+        for (bool withGame : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withGame ? ", save" : ", settings"));
+            memfs::putSaveFile(c.file);
+            ASSERT_TRUE(replaceSaveFile(kSample, withGame));
+            const Bytes after = memfs::saveFile();
+            const std::size_t written = withGame ? kSavedGameBytes : kSettingsBytes;
+            ASSERT_EQ(after.size(), std::min(c.file.size(), kSavedGameBytes + kKept));
+            EXPECT_TRUE(std::equal(after.begin() + written, after.end(), c.file.begin() + written));
+        }
+    }
 }
 
 TEST_F(SaveFileTest, AFailedWriteLeavesTheOldFileByteForByte) {

@@ -218,6 +218,42 @@ TEST_F(Loading, AFailedLoadKeepsTheGameAndEveryOption) {
     }
 }
 
+TEST_F(Loading, ARecordBehindARefusedHeaderNeverLoadsLater) {
+    auto with = [this](std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+        Bytes b = saved;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        return b;
+    };
+    struct Header {
+        const char* name;
+        Bytes file;
+    } const headers[] = {
+        {"bad magic", with(0, {'T', 'R', 'V', 'x'})},
+        {"version 0", with(4, {0, 0})},
+        {"version 2", with(4, {2, 0})},
+        {"grid size 126", with(6, {126, 126})},
+        {"short", Bytes(saved.begin(), saved.begin() + 12)},
+        {"empty", {}},
+    };
+    struct Change {
+        const char* name;
+        unsigned command;
+    } const changes[] = {
+        {"no option change", 0}, {"Sound", CMD_SOUND}, {"Integer scaling", CMD_INTEGER_SCALING}};
+    for (const Header& h : headers) {
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(h.name) + ", then " + c.name);
+            memfs::putSaveFile(h.file);
+            send(Msg::kCommand, CMD_LOAD);
+            ASSERT_EQ(fake::state().title, "Torvix - load failed");
+            EXPECT_EQ(memfs::saveFile().size(), kHeader) << "a fresh header and nothing behind it";
+            if (c.command != 0) send(Msg::kCommand, c.command);
+            send(Msg::kCommand, CMD_LOAD);
+            EXPECT_EQ(fake::state().title, "Torvix - load failed");
+        }
+    }
+}
+
 TEST_F(Loading, AFailedLoadLeavesTheWindowAsItWas) {
     // A header for a board of another shape, and a damaged record behind it.
     send(Msg::kCommand, CMD_INTEGER_SCALING);
