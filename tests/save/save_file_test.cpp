@@ -245,6 +245,28 @@ TEST_F(SaveFileTest, ShortFilesKeepWhatLiesBehindTheRewrittenPart) {
     EXPECT_EQ(memfs::saveFile().size(), kSavedGameBytes);
 }
 
+// The most of an old file a write keeps: the record and 1 MiB behind it.
+constexpr std::size_t kKept = 1 << 20;
+constexpr std::size_t kKeptEnd = kSavedGameBytes + kKept;
+
+// A settings write and a save over `file`: each leaves the new header, what it wrote, and the file's own
+// bytes behind that up to offset `end`.
+void expectWritesKeepUpTo(const Bytes& file, std::size_t end) {
+    for (bool withGame : {false, true}) {
+        SCOPED_TRACE(withGame ? "save" : "settings");
+        memfs::putSaveFile(file);
+        ASSERT_TRUE(replaceSaveFile(kSample, withGame));
+        const Bytes after = memfs::saveFile();
+        const std::size_t written = withGame ? kSavedGameBytes : kSettingsBytes;
+        ASSERT_EQ(after.size(), std::max(written, std::min(file.size(), end)));
+        EXPECT_EQ(Bytes(after.begin(), after.begin() + kSettingsBytes), headerOf(kSample));
+        if (after.size() > written) {
+            EXPECT_TRUE(std::equal(after.begin() + static_cast<std::ptrdiff_t>(written), after.end(),
+                                   file.begin() + static_cast<std::ptrdiff_t>(written)));
+        }
+    }
+}
+
 TEST_F(SaveFileTest, BytesBehindARefusedHeaderAreDroppedByTheNextWrite) {
     fillBoard();
     Bytes valid = savedGameOf(kDefaultSettings);
@@ -271,23 +293,12 @@ TEST_F(SaveFileTest, BytesBehindARefusedHeaderAreDroppedByTheNextWrite) {
         {"empty", {}, false},
     };
     for (const Case& c : cases) {
-        for (bool withGame : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (withGame ? ", save" : ", settings"));
-            memfs::putSaveFile(c.file);
-            ASSERT_TRUE(replaceSaveFile(kSample, withGame));
-            const Bytes after = memfs::saveFile();
-            const std::size_t written = withGame ? kSavedGameBytes : kSettingsBytes;
-            ASSERT_EQ(after.size(), c.kept ? c.file.size() : written);
-            EXPECT_EQ(Bytes(after.begin(), after.begin() + 16), headerOf(kSample));
-            if (c.kept) {
-                EXPECT_TRUE(std::equal(after.begin() + written, after.end(), c.file.begin() + written));
-            }
-        }
+        SCOPED_TRACE(c.name);
+        expectWritesKeepUpTo(c.file, c.kept ? kKeptEnd : 0);
     }
 }
 
 TEST_F(SaveFileTest, AWriteKeepsAtMostOneMebibyteBehindTheRecord) {
-    constexpr std::size_t kKept = 1 << 20;
     fillBoard();
     const Bytes game = savedGameOf(kDefaultSettings);
     struct Case {
@@ -308,15 +319,8 @@ TEST_F(SaveFileTest, AWriteKeepsAtMostOneMebibyteBehindTheRecord) {
          padded(headerOf(kDefaultSettings), 2 * kKept)},
     };
     for (const Case& c : cases) {
-        for (bool withGame : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (withGame ? ", save" : ", settings"));
-            memfs::putSaveFile(c.file);
-            ASSERT_TRUE(replaceSaveFile(kSample, withGame));
-            const Bytes after = memfs::saveFile();
-            const std::size_t written = withGame ? kSavedGameBytes : kSettingsBytes;
-            ASSERT_EQ(after.size(), std::min(c.file.size(), kSavedGameBytes + kKept));
-            EXPECT_TRUE(std::equal(after.begin() + written, after.end(), c.file.begin() + written));
-        }
+        SCOPED_TRACE(c.name);
+        expectWritesKeepUpTo(c.file, kKeptEnd);
     }
 }
 
