@@ -32,10 +32,9 @@ bool makeSaveFile(std::int64_t tail) {
     return ok && FilePort::replace(SaveFileName::Replacement, SaveFileName::Save);
 }
 
-// What an option change costs: one settings write over a file of range(0) bytes, on disk with its flush and
-// swap. Compare the 100 MB file with the other two: a write keeps at most
-// 1 MiB behind the game record, so every write past the first finds the file cut to that; the file is
-// made afresh at its full length before each one.
+// What an option change costs: one settings write over a file of range(0) bytes, on disk with its flush
+// and swap. A write keeps at most 1 MiB behind the game record, so the 100 MB file should cost what the
+// second one does. Every write cuts the file to that, so the file is made afresh before each one.
 void SettingsWrite(benchmark::State& state) {
     const std::int64_t fileBytes = state.range(0);
     for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(&b - block);
