@@ -115,6 +115,31 @@ TEST_F(SaveFile, SaveReportsThroughTheTitle) {
     }
 }
 
+TEST_F(SaveFile, AGameFromALargerScreenLoadsWholeInAWindowThatFitsThisOne) {
+    fake::state().work = {0, 0, 2560, 1600};
+    board.tilesWide = 60;
+    board.tilesHigh = 45;
+    send(Msg::kCommand, CMD_START_GAME);
+    ASSERT_EQ(board.tilesWide, 60);
+    send(Msg::kCommand, CMD_SAVE);
+    const Board saved = board;
+
+    fake::state().work = {0, 0, 1280, 1024};
+    send(Msg::kCommand, CMD_START_GAME);
+    ASSERT_EQ(board.tilesWide, 39) << "a new game is still limited to what the screen holds";
+    send(Msg::kCommand, CMD_LOAD);
+    EXPECT_EQ(fake::state().title, "Torvix - loaded");
+    EXPECT_TRUE(sameBoard(board, saved)) << "the record's size is kept";
+    EXPECT_EQ(fake::state().window, (Rect{0, 8, 1280, 1015}));
+    EXPECT_EQ(app.drawWidth, 1264);
+    EXPECT_EQ(app.drawHeight, 948);
+    // Every cell is in the client, so every one takes a click.
+    BoardCell cell{};
+    ASSERT_TRUE(app.cellAtPoint(1263, 947, cell));
+    EXPECT_EQ(cell.column, 59);
+    EXPECT_EQ(cell.row, 44);
+}
+
 class Loading : public ShellTest {
   protected:
     // A game in play with sound and integer scaling on, saved; then other options and another game.
