@@ -1,6 +1,7 @@
 // Reading and writing the save file's fields at their fixed offsets, little-endian.
 #include "save/save_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -28,6 +29,10 @@ constexpr int kScratchAt = kTilesAt + kGridCells;
 constexpr int kCellStackAt = kScratchAt + kGridCells;
 static_assert(kCellStackAt + static_cast<int>(sizeof board.cellStack) == static_cast<int>(kGameRecordBytes));
 
+// The most a write keeps of the old file behind the game record: room for any extension of the record,
+// while a file padded far beyond it costs a write no more than that.
+constexpr std::int64_t kKeptBehindRecordBytes = std::int64_t{1} << 20;
+
 // The old file's bytes behind what a write replaces pass through here, a block at a time.
 std::uint8_t copyBlock[64 * 1024];
 
@@ -42,11 +47,11 @@ void writeU32(std::uint8_t* p, std::uint32_t v) {
 
 bool boardSizeAccepted(std::uint8_t tiles) { return kMinBoardTiles <= tiles && tiles <= kMaxBoardTiles; }
 
-// Everything of `from` from `offset` on, appended to `to`.
-bool copyFrom(FileHandle from, std::int64_t offset, FileHandle to) {
+// The bytes of `from` from `offset` up to `end` (or its end, if sooner), appended to `to`.
+bool copyFrom(FileHandle from, std::int64_t offset, std::int64_t end, FileHandle to) {
     std::int64_t remaining = FilePort::length(from);
     if (remaining < 0) return false;
-    remaining -= offset;
+    remaining = std::min(remaining, end) - offset;
     if (remaining <= 0) return true;
     if (!FilePort::seek(from, offset)) return false;
     while (remaining > 0) {
@@ -58,11 +63,7 @@ bool copyFrom(FileHandle from, std::int64_t offset, FileHandle to) {
     return true;
 }
 
-}  // namespace
-
-bool readSettingsHeader(FileHandle file, Settings& settings) {
-    std::uint8_t h[kSettingsBytes];
-    if (!FilePort::read(file, h, sizeof h)) return false;
+bool headerAccepted(const std::uint8_t (&h)[kSettingsBytes], Settings& settings) {
     if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return false;
     if ((h[kVersionAt] | h[kVersionAt + 1] << 8) != kVersion) return false;
     if (h[kGridDimAt] != kGridStride || h[kGridDimAt + 1] != kGridStride) return false;
@@ -71,6 +72,29 @@ bool readSettingsHeader(FileHandle file, Settings& settings) {
     if (tilePx < kMinPreferredTilePx || tilePx > kMaxPreferredTilePx) tilePx = 0;
     settings = {h[kSoundAt] != 0, h[kWideAt], h[kHighAt], tilePx, h[kScalingAt] != 0};
     return true;
+}
+
+// What a write does with the old file's bytes behind its header.
+enum class OldBytes { Kept, Dropped, Unreadable };
+
+// Kept only behind a header this version wrote or accepts: behind any other, a record this version
+// refused would load later as if it had vouched for it. A file that cannot be read says nothing about
+// its header, so the write fails instead of dropping what the file holds.
+OldBytes oldBytes(FileHandle old) {
+    const std::int64_t length = FilePort::length(old);
+    if (length < 0) return OldBytes::Unreadable;
+    if (length < kSettingsBytes) return OldBytes::Dropped;
+    std::uint8_t h[kSettingsBytes];
+    if (!FilePort::seek(old, 0) || !FilePort::read(old, h, sizeof h)) return OldBytes::Unreadable;
+    Settings ignored{};
+    return headerAccepted(h, ignored) ? OldBytes::Kept : OldBytes::Dropped;
+}
+
+}  // namespace
+
+bool readSettingsHeader(FileHandle file, Settings& settings) {
+    std::uint8_t h[kSettingsBytes];
+    return FilePort::read(file, h, sizeof h) && headerAccepted(h, settings);
 }
 
 bool writeSettingsHeader(FileHandle file, const Settings& settings) {
@@ -135,8 +159,12 @@ bool replaceSaveFile(const Settings& settings, bool withGame) {
         FilePort::close(old);
         return false;
     }
-    bool ok = writeSettingsHeader(fresh, settings) && (!withGame || writeGameRecord(fresh)) &&
-              copyFrom(old, withGame ? kSavedGameBytes : kSettingsBytes, fresh) && FilePort::flush(fresh);
+    const OldBytes behind = oldBytes(old);
+    bool ok = behind != OldBytes::Unreadable && writeSettingsHeader(fresh, settings) &&
+              (!withGame || writeGameRecord(fresh)) &&
+              (behind == OldBytes::Dropped || copyFrom(old, withGame ? kSavedGameBytes : kSettingsBytes,
+                                                       kSavedGameBytes + kKeptBehindRecordBytes, fresh)) &&
+              FilePort::flush(fresh);
     FilePort::close(fresh);
     // Closed before the swap, which needs the old file free; the swap itself fails if anyone took it since.
     FilePort::close(old);

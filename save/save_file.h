@@ -47,8 +47,9 @@ void applyGameRecord(const GameRecord& record);
 bool writeGameRecord(FileHandle file);
 
 // Writes the header, and the board's game when `withGame`, into a replacement beside the save file,
-// followed by every byte of the old file behind what was written, then swaps it in. The old file stays
-// open exclusively while the replacement is written, so a file that another process holds fails the
-// write; on any failure the old file stays as it was and the replacement is removed. Needs
-// findDocuments first.
+// followed by the old file's bytes behind what was written, then swaps it in. Those bytes stay only behind
+// a header that readSettingsHeader accepts, and only up to 1 MiB behind the game record; a refused header
+// takes everything behind it with it. The old file stays open exclusively while the replacement is
+// written, so a file that another process holds fails the write; on any failure the old file stays as it
+// was and the replacement is removed. Needs findDocuments first.
 bool replaceSaveFile(const Settings& settings, bool withGame);

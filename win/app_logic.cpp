@@ -202,7 +202,9 @@ void TorvixApp::rebuildLostBoardImage() {
 
 int TorvixApp::onScreenTilePx() const {
     if (drawWidth == 0 || board.tilesWide == 0) return 0;
-    return drawWidth / board.tilesWide;
+    const int px = drawWidth / board.tilesWide;
+    // A board scaled down to fit a screen too small for it shows no tile size worth remembering.
+    return px >= kTilePx ? px : 0;
 }
 
 void TorvixApp::onLoad() {

@@ -2,6 +2,9 @@
 #include "win/dialogs.h"
 
 #include <cassert>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 
 #include "core/board.h"
 #include "win/torvix_app.h"
@@ -33,8 +36,25 @@ void showSide(WindowHandle dialog, const Side& side, std::uint8_t current) {
     WindowSystem::setUpDownPosition(dialog, side.upDown, static_cast<int>(shown));
 }
 
+// The leading run of digits after any spaces, or 0 without one. A number beyond 32 bits stays the
+// largest one, so whatever the player typed too large clamps to the largest side, never round to a small one.
+std::uint32_t typedNumber(const wchar_t* text) {
+    constexpr std::uint32_t kLargestNumber = std::numeric_limits<std::uint32_t>::max();
+    while (*text == L' ') ++text;
+    std::uint32_t n = 0;
+    for (; *text >= L'0' && *text <= L'9'; ++text) {
+        const auto digit = static_cast<std::uint32_t>(*text - L'0');
+        if (n > (kLargestNumber - digit) / 10) return kLargestNumber;
+        n = n * 10 + digit;
+    }
+    return n;
+}
+
 std::uint32_t typedSide(WindowHandle dialog, const Side& side) {
-    return clampBoardSide(WindowSystem::editNumber(dialog, side.edit), side.largest);
+    // Longer than any number that fits 32 bits: a longer run of digits is cut but still too large.
+    wchar_t text[24];
+    WindowSystem::editText(dialog, side.edit, text, static_cast<int>(std::size(text)));
+    return clampBoardSide(typedNumber(text), side.largest);
 }
 
 TorvixApp* dialogApp(WindowHandle dialog) { return static_cast<TorvixApp*>(WindowSystem::userData(dialog)); }

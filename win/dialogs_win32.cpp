@@ -63,8 +63,10 @@ void setUpDownPosition(WindowHandle dialog, int upDownId, int position) {
     SendDlgItemMessageW(dialog, upDownId, UDM_SETPOS32, 0, static_cast<LPARAM>(position));
 }
 
-std::uint32_t editNumber(WindowHandle dialog, int editId) {
-    return GetDlgItemInt(dialog, editId, nullptr, FALSE);
+void editText(WindowHandle dialog, int editId, wchar_t* text, int capacity) {
+    if (capacity <= 0) return;
+    text[0] = L'\0';
+    GetDlgItemTextW(dialog, editId, text, capacity);
 }
 
 LResult sendToOwner(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam) {

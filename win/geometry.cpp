@@ -1,5 +1,6 @@
 // Window geometry in device pixels: layout, window fit, aspect lock, snapping and DPI changes.
 #include <algorithm>
+#include <cstdint>
 
 #include "core/board.h"
 #include "win/torvix_app.h"
@@ -12,6 +13,36 @@ constexpr int kUnpreferredTilePx = 64;
 
 int bitmapWidth() { return board.tilesWide * kTilePx; }
 int bitmapHeight() { return board.tilesHigh * kTilePx; }
+
+// The scale at which the board bitmap just fits the work area beside the frame, as the exact fraction
+// num / den: below 1 when the work area cannot hold the board at 32 pixels per tile (a game loaded from a
+// larger screen), 1 without a board.
+struct Scale {
+    std::int64_t num, den;
+    bool belowOne() const { return num < den; }
+};
+
+Scale workAreaScale(const TorvixApp& app) {
+    const std::int64_t bw = bitmapWidth(), bh = bitmapHeight();
+    if (bw == 0 || bh == 0) return {1, 1};
+    const Rect work = WindowSystem::workArea(app.hwnd);
+    const Rect f = WindowSystem::adjustWindowRect({0, 0, 0, 0}, app.windowStyle, app.dpi);
+    const std::int64_t roomW = work.width() - f.width(), roomH = work.height() - f.height();
+    return roomW * bh <= roomH * bw ? Scale{roomW, bw} : Scale{roomH, bh};
+}
+
+// The board as large as the work area holds it beside the frame, but never above 32 pixels per tile: the
+// smallest client the window needs. Scaled down, it is what computeLayout draws in the room the work area
+// leaves, so the board fills it and keeps its ratio up to the truncation of one side.
+Point smallestBoard(const TorvixApp& app) {
+    const Scale scale = workAreaScale(app);
+    if (!scale.belowOne()) return {bitmapWidth(), bitmapHeight()};
+    auto room = [&](std::int64_t px) { return std::max<std::int64_t>(px * scale.num / scale.den, 1); };
+    const double s = std::min(static_cast<double>(room(bitmapWidth())) / bitmapWidth(),
+                              static_cast<double>(room(bitmapHeight())) / bitmapHeight());
+    return {std::max(static_cast<int>(s * bitmapWidth()), 1),
+            std::max(static_cast<int>(bitmapHeight() * s), 1)};
+}
 
 }  // namespace
 
@@ -43,9 +74,10 @@ void TorvixApp::computeLayout(int clientWidth, int clientHeight) {
         drawWidth = board.tilesWide * tilePx;
         drawHeight = board.tilesHigh * tilePx;
     } else {
-        // Never below one bitmap pixel per screen pixel: a small client shows the board cut off.
-        double s = std::max(
-            1.0, std::min(static_cast<double>(clientWidth) / bw, static_cast<double>(clientHeight) / bh));
+        double s = std::min(static_cast<double>(clientWidth) / bw, static_cast<double>(clientHeight) / bh);
+        // Never below one bitmap pixel per screen pixel, so a small client shows the board cut off; but a
+        // board the work area cannot hold at that size is always shown whole, scaled down.
+        if (s < 1.0 && !workAreaScale(*this).belowOne()) s = 1.0;
         drawWidth = static_cast<int>(s * bw);
         drawHeight = static_cast<int>(bh * s);
     }
@@ -97,7 +129,20 @@ void TorvixApp::fitWindow(int preferredPx) {
     int fitH = (work.height() - f.height()) / board.tilesHigh;
     int fit = std::min(fitW, fitH);
     if (fit < kMinTilePx) {
-        fit = kMinTilePx;
+        // Not even 32 pixels per tile fit: the window fills the work area with the tiles scaled down as
+        // far as needed, whatever the scaling option, so that every tile can be reached.
+        if (WindowSystem::isMaximised(hwnd)) {
+            layOutInMaximisedWindow(true);
+            return;
+        }
+        const Point client = smallestBoard(*this);
+        const Rect outer = WindowSystem::adjustWindowRect({0, 0, client.x, client.y}, windowStyle, dpi);
+        // Centred, so inside the work area. A menu bar that wraps takes its lines from the client, and the
+        // layout shrinks the board into what is left: a taller window would run off the screen.
+        WindowSystem::moveWindow(hwnd, std::max(work.left + (work.width() - outer.width()) / 2, work.left),
+                                 std::max(work.top + (work.height() - outer.height()) / 2, work.top),
+                                 outer.width(), outer.height());
+        return;
     } else if (integerScaling) {
         fit &= ~(kTilePx - 1);
     }
@@ -178,7 +223,9 @@ void TorvixApp::onSize(int clientWidth, int clientHeight) {
 
 void TorvixApp::onGetMinMaxInfo(MinMaxInfo& info) const {
     Rect f = frame();
-    info.minTrackSize = {bitmapWidth() + f.width(), bitmapHeight() + f.height()};
+    // A board larger than the work area holds at 32 pixels per tile may be as small as the fitted window.
+    const Point smallest = smallestBoard(*this);
+    info.minTrackSize = {smallest.x + f.width(), smallest.y + f.height()};
 }
 
 void TorvixApp::onExitSizeMove() {

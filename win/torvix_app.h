@@ -123,7 +123,7 @@ class TorvixApp {
 
   private:
     void rebuildLostBoardImage();
-    // drawWidth / tilesWide, or 0 while either is 0.
+    // drawWidth / tilesWide, or 0 while either is 0 or the board is shown below 32 pixels per tile.
     int onScreenTilePx() const;
     Rect frame() const;
     // Largest whole multiple of the bitmap that fits the client, in pixels per tile; 0 for none.

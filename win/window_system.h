@@ -41,8 +41,8 @@ void* userData(WindowHandle window);
 void setUpDownRange(WindowHandle dialog, int upDownId, int low, int high);
 // Also writes the position into the control's buddy edit.
 void setUpDownPosition(WindowHandle dialog, int upDownId, int position);
-// The edit's text as an unsigned number; text that is not one reads as 0.
-std::uint32_t editNumber(WindowHandle dialog, int editId);
+// The edit's text, cut to `capacity` - 1 characters and always terminated.
+void editText(WindowHandle dialog, int editId, wchar_t* text, int capacity);
 // Delivered before it returns.
 LResult sendToOwner(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);
 

@@ -234,13 +234,94 @@ TEST_F(SaveFileTest, SettingsWriteCreatesTheFileAndKeepsEverythingBehindTheHeade
 
 TEST_F(SaveFileTest, ShortFilesKeepWhatLiesBehindTheRewrittenPart) {
     // A header-only file gains the record; a torn record is replaced whole.
-    memfs::putSaveFile(Bytes(20, 0xAA));
+    Bytes torn = headerOf(kDefaultSettings);
+    torn.insert(torn.end(), 4, 0xAA);
+    memfs::putSaveFile(torn);
     ASSERT_TRUE(replaceSaveFile(kSample, false));
     EXPECT_EQ(memfs::saveFile().size(), 20u);
     EXPECT_EQ(memfs::saveFile()[19], 0xAA);
     fillBoard();
     ASSERT_TRUE(replaceSaveFile(kSample, true));
     EXPECT_EQ(memfs::saveFile().size(), kSavedGameBytes);
+}
+
+// The most of an old file a write keeps: the record and 1 MiB behind it.
+constexpr std::size_t kKept = 1 << 20;
+constexpr std::size_t kKeptEnd = kSavedGameBytes + kKept;
+
+// A settings write and a save over `file`: each leaves the new header, what it wrote, and the file's own
+// bytes behind that up to offset `end`.
+void expectWritesKeepUpTo(const Bytes& file, std::size_t end) {
+    for (bool withGame : {false, true}) {
+        SCOPED_TRACE(withGame ? "save" : "settings");
+        memfs::putSaveFile(file);
+        ASSERT_TRUE(replaceSaveFile(kSample, withGame));
+        const Bytes after = memfs::saveFile();
+        const std::size_t written = withGame ? kSavedGameBytes : kSettingsBytes;
+        ASSERT_EQ(after.size(), std::max(written, std::min(file.size(), end)));
+        EXPECT_EQ(Bytes(after.begin(), after.begin() + kSettingsBytes), headerOf(kSample));
+        if (after.size() > written) {
+            EXPECT_TRUE(std::equal(after.begin() + static_cast<std::ptrdiff_t>(written), after.end(),
+                                   file.begin() + static_cast<std::ptrdiff_t>(written)));
+        }
+    }
+}
+
+TEST_F(SaveFileTest, BytesBehindARefusedHeaderAreDroppedByTheNextWrite) {
+    fillBoard();
+    Bytes valid = savedGameOf(kDefaultSettings);
+    valid.insert(valid.end(), {1, 2, 3});
+    auto with = [&](std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+        Bytes b = valid;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool kept;
+    } const cases[] = {
+        {"as written", valid, true},
+        // Accepted with its tile size read as none: still this version's header.
+        {"tile size 31", with(11, {31, 0, 0, 0}), true},
+        {"bad magic", with(0, {'T', 'R', 'V', 'x'}), false},
+        {"version 0", with(4, {0, 0}), false},
+        {"version 2", with(4, {2, 0}), false},
+        {"grid byte 126", with(7, {126}), false},
+        {"width 128", with(9, {128}), false},
+        {"short", Bytes(valid.begin(), valid.begin() + 15), false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectWritesKeepUpTo(c.file, c.kept ? kKeptEnd : 0);
+    }
+}
+
+TEST_F(SaveFileTest, AWriteKeepsAtMostOneMebibyteBehindTheRecord) {
+    fillBoard();
+    const Bytes game = savedGameOf(kDefaultSettings);
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    // Distinct bytes, so that a tail shifted or cut at the wrong place shows.
+    auto padded = [](Bytes b, std::size_t tail) {
+        for (std::size_t i = 0; i < tail; ++i) b.push_back(static_cast<std::uint8_t>(i * 31 + i / 251));
+        return b;
+    };
+    const Case cases[] = {
+        {"a small tail", padded(game, 5)},
+        {"exactly the most kept", padded(game, kKept)},
+        {"one byte more", padded(game, kKept + 1)},
+        {"three times as much", padded(game, 3 * kKept)},
+        {"settings only, then more than a record and the most kept",
+         padded(headerOf(kDefaultSettings), 2 * kKept)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectWritesKeepUpTo(c.file, kKeptEnd);
+    }
 }
 
 TEST_F(SaveFileTest, AFailedWriteLeavesTheOldFileByteForByte) {

@@ -68,7 +68,9 @@ void setUserData(WindowHandle, void*) {}
 void* userData(WindowHandle) { return nullptr; }
 void setUpDownRange(WindowHandle, int, int, int) {}
 void setUpDownPosition(WindowHandle, int, int) {}
-std::uint32_t editNumber(WindowHandle, int) { return 0; }
+void editText(WindowHandle, int, wchar_t* text, int capacity) {
+    if (capacity > 0) text[0] = L'\0';
+}
 LResult sendToOwner(WindowHandle, unsigned, WParam, LParam) { return 0; }
 }  // namespace WindowSystem
 

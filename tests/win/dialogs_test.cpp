@@ -96,7 +96,14 @@ TEST_F(Dialogs, FieldThatLosesTheFocusShowsItsNumberClamped) {
                           {"0", 3, 3},
                           {"7", 7, 7},
                           {"500", kLargestWide, kLargestHigh},
-                          {"4294967295", kLargestWide, kLargestHigh}};
+                          {"4294967295", kLargestWide, kLargestHigh},
+                          // Past 32 bits, and past 64: still the largest side, never a wrapped small one.
+                          {"4294967296", kLargestWide, kLargestHigh},
+                          {"4294967299", kLargestWide, kLargestHigh},
+                          {"99999999999", kLargestWide, kLargestHigh},
+                          {"18446744073709551619", kLargestWide, kLargestHigh},
+                          // Longer than any text the dialog reads in one piece.
+                          {"1000000000000000000000000000000000000003", kLargestWide, kLargestHigh}};
     for (const Case& c : cases) {
         for (bool width : {true, false}) {
             const int edit = width ? DialogItem::kWidthEdit : DialogItem::kHeightEdit;
@@ -128,7 +135,8 @@ TEST_F(Dialogs, OkStoresTheClampedSizeAndRunsTheNewGameBeforeTheDialogEnds) {
                           {"7", "10", 7, 10},
                           {"", "", 3, 3},
                           {"0", "500", 3, kLargestHigh},
-                          {"4294967295", "4294967295", kLargestWide, kLargestHigh}};
+                          {"4294967295", "4294967295", kLargestWide, kLargestHigh},
+                          {"4294967296", "99999999999", kLargestWide, kLargestHigh}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " x " + c.height);
         playFiveMoves();

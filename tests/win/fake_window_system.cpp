@@ -54,22 +54,10 @@ void recordDialog(WindowHandle dialog, std::string event) {
 // The up-down's buddy is the edit before it in the template.
 int buddyOf(int upDownId) { return upDownId == 1000 ? 1005 : upDownId == 1007 ? 1006 : 0; }
 
-// As GetDlgItemInt reads unsigned: decimal digits only, within 32 bits, or else 0.
-std::uint32_t parseUnsigned(const std::string& text) {
-    if (text.empty()) return 0;
-    std::uint64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return 0;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-        if (v > 0xFFFFFFFFu) return 0;
-    }
-    return static_cast<std::uint32_t>(v);
-}
-
 bool isQuery(std::string_view event) {
     std::string_view kind = event.substr(0, event.find(' '));
     return kind == "workArea" || kind == "adjustWindowRect" || kind == "windowRect" || kind == "clientRect" ||
-           kind == "dpiForWindow" || kind == "userData" || kind == "editNumber" || kind == "isMaximised";
+           kind == "dpiForWindow" || kind == "userData" || kind == "editText" || kind == "isMaximised";
 }
 
 Rect clientOf(Rect outer) {
@@ -298,9 +286,14 @@ void setUpDownPosition(WindowHandle dialog, int upDownId, int position) {
     fake::dialog().editTexts[fake::buddyOf(upDownId)] = std::to_string(position);
 }
 
-std::uint32_t editNumber(WindowHandle dialog, int editId) {
-    fake::recordDialog(dialog, fake::joined("editNumber", {editId}));
-    return fake::parseUnsigned(fake::dialog().editTexts[editId]);
+void editText(WindowHandle dialog, int editId, wchar_t* text, int capacity) {
+    fake::recordDialog(dialog, fake::joined("editText", {editId}));
+    // As the system does: the text cut to what fits, terminated.
+    const std::string& typed = fake::dialog().editTexts[editId];
+    int n = 0;
+    for (; n + 1 < capacity && n < static_cast<int>(typed.size()); ++n)
+        text[n] = static_cast<unsigned char>(typed[static_cast<std::size_t>(n)]);
+    if (capacity > 0) text[n] = L'\0';
 }
 
 LResult sendToOwner(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam) {

@@ -98,6 +98,53 @@ TEST_F(Geometry, FitWindowCentresTheWantedTileSizeLimitedByTheWorkArea) {
     }
 }
 
+TEST_F(Geometry, ABoardTheWorkAreaCannotHoldAt32PixelsIsScaledDownToFitItCentred) {
+    struct Case {
+        int wide, high;
+        Rect work;
+        Rect window;
+        Rect board;  // drawX, drawY, drawWidth, drawHeight
+    };
+    const Case cases[] = {
+        // A game saved on a big screen, loaded on a 1280 x 1024 one: 21 pixels per tile.
+        {60, 45, {0, 0, 1280, 1024}, {0, 8, 1280, 1015}, {0, 0, 1264, 948}},
+        {127, 127, {0, 0, 1280, 1024}, {149, 0, 1130, 1024}, {0, 0, 965, 965}},
+        {127, 127, {0, 0, 1920, 1040}, {461, 0, 1458, 1040}, {0, 0, 981, 981}},
+        // On a second monitor; the low side's truncation costs the layout a pixel.
+        {127, 3, {1920, 40, 3200, 1064}, {1938, 508, 3181, 596}, {0, 0, 1227, 28}},
+        {3, 127, {0, 0, 1280, 1024}, {621, 17, 659, 1007}, {0, 0, 21, 931}},
+        // Only just too large for 32 pixels per tile.
+        {60, 31, {0, 0, 1920, 1040}, {3, 0, 1917, 1039}, {1, 0, 1896, 980}},
+    };
+    for (const Case& c : cases) {
+        for (bool integer : {true, false}) {
+            for (int preferred : {0, 64}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.wide << "x" << c.high << " on " << testing::PrintToString(c.work)
+                             << " integer " << integer << " preferred " << preferred);
+                board.tilesWide = static_cast<std::uint8_t>(c.wide);
+                board.tilesHigh = static_cast<std::uint8_t>(c.high);
+                fake::state().work = c.work;
+                fake::state().window = {0, 0, 0, 0};
+                app.integerScaling = integer;
+                app.preferredTilePx = preferred;
+                app.fitWindow(preferred);
+                EXPECT_EQ(fake::state().window, c.window);
+                EXPECT_EQ((Rect{app.drawX, app.drawY, app.drawWidth, app.drawHeight}), c.board);
+                EXPECT_FALSE(app.exactScale);
+
+                // The system may keep the window that small, and a drag's end remembers no tile size from it.
+                MinMaxInfo info{};
+                send(Msg::kGetMinMaxInfo, 0, reinterpret_cast<LParam>(&info));
+                EXPECT_EQ(info.minTrackSize, (Point{c.window.width(), c.window.height()}));
+                send(Msg::kExitSizeMove);
+                EXPECT_EQ(app.preferredTilePx, preferred);
+                EXPECT_EQ(fake::state().window, c.window);
+            }
+        }
+    }
+}
+
 TEST_F(Geometry, ResizeForTileSizeCentresOnTheWorkAreaButKeepsItsTopLeftInside) {
     struct Case {
         int wide, high;

@@ -116,6 +116,31 @@ TEST_F(SaveFile, SaveReportsThroughTheTitle) {
     }
 }
 
+TEST_F(SaveFile, AGameFromALargerScreenLoadsWholeInAWindowThatFitsThisOne) {
+    fake::state().work = {0, 0, 2560, 1600};
+    board.tilesWide = 60;
+    board.tilesHigh = 45;
+    send(Msg::kCommand, CMD_START_GAME);
+    ASSERT_EQ(board.tilesWide, 60);
+    send(Msg::kCommand, CMD_SAVE);
+    const Board saved = board;
+
+    fake::state().work = {0, 0, 1280, 1024};
+    send(Msg::kCommand, CMD_START_GAME);
+    ASSERT_EQ(board.tilesWide, 39) << "a new game is still limited to what the screen holds";
+    send(Msg::kCommand, CMD_LOAD);
+    EXPECT_EQ(fake::state().title, "Torvix - loaded");
+    EXPECT_TRUE(sameBoard(board, saved)) << "the record's size is kept";
+    EXPECT_EQ(fake::state().window, (Rect{0, 8, 1280, 1015}));
+    EXPECT_EQ(app.drawWidth, 1264);
+    EXPECT_EQ(app.drawHeight, 948);
+    // Every cell is in the client, so every one takes a click.
+    BoardCell cell{};
+    ASSERT_TRUE(app.cellAtPoint(1263, 947, cell));
+    EXPECT_EQ(cell.column, 59);
+    EXPECT_EQ(cell.row, 44);
+}
+
 class Loading : public ShellTest {
   protected:
     // A game in play with sound and integer scaling on, saved; then other options and another game.
@@ -215,6 +240,42 @@ TEST_F(Loading, AFailedLoadKeepsTheGameAndEveryOption) {
         if (memfs::fileSystem().documentsFound && memfs::fileSystem().heldElsewhere.empty()) {
             EXPECT_EQ(headerPart(memfs::saveFile()), header(0, 20, 10, app.preferredTilePx, 0))
                 << "the header is rewritten whatever the outcome";
+        }
+    }
+}
+
+TEST_F(Loading, ARecordBehindARefusedHeaderNeverLoadsLater) {
+    auto with = [this](std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+        Bytes b = saved;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        return b;
+    };
+    struct Header {
+        const char* name;
+        Bytes file;
+    } const headers[] = {
+        {"bad magic", with(0, {'T', 'R', 'V', 'x'})},
+        {"version 0", with(4, {0, 0})},
+        {"version 2", with(4, {2, 0})},
+        {"grid size 126", with(6, {126, 126})},
+        {"short", Bytes(saved.begin(), saved.begin() + 12)},
+        {"empty", {}},
+    };
+    struct Change {
+        const char* name;
+        unsigned command;
+    } const changes[] = {
+        {"no option change", 0}, {"Sound", CMD_SOUND}, {"Integer scaling", CMD_INTEGER_SCALING}};
+    for (const Header& h : headers) {
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(h.name) + ", then " + c.name);
+            memfs::putSaveFile(h.file);
+            send(Msg::kCommand, CMD_LOAD);
+            ASSERT_EQ(fake::state().title, "Torvix - load failed");
+            EXPECT_EQ(memfs::saveFile().size(), kHeader) << "a fresh header and nothing behind it";
+            if (c.command != 0) send(Msg::kCommand, c.command);
+            send(Msg::kCommand, CMD_LOAD);
+            EXPECT_EQ(fake::state().title, "Torvix - load failed");
         }
     }
 }

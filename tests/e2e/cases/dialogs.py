@@ -122,6 +122,18 @@ class SettingsLimitsTest(GameTestCase):
         keys(session, "Escape")
         wait_closed(session, SETTINGS)
 
+    def test_a_width_too_large_for_32_bits_shows_the_maximum_once_tab_leaves_the_field(self):
+        session = self.start_game()
+        most_wide = largest_board(session.window())[0]
+        dialog = open_dialog(session, ("alt+g", "n"), SETTINGS)
+        keys(session, "Tab", repeat=2)
+        type_text(session, "99999999999")
+        wait_field(session, dialog, WIDTH_EDIT, "99999999999")
+        keys(session, "Tab")
+        wait_field(session, dialog, WIDTH_EDIT, str(most_wide))
+        keys(session, "Escape")
+        wait_closed(session, SETTINGS)
+
     def test_the_arrows_stop_at_3_and_at_the_maximum(self):
         # A small monitor keeps the way from 3 to the maximum short: it holds 18 x 11 tiles; the board is 18 x 10.
         session = self.start_game(screen=(600, 420))

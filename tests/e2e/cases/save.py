@@ -135,6 +135,39 @@ class SaveFileTest(GameTestCase):
         # The start-up game writes the options it runs with: the same ones.
         self.wait_file("the header of the second start", lambda d: d == written)
 
+    def test_a_game_larger_than_the_screen_loads_whole_in_a_window_that_fits(self):
+        # 800 x 600 holds 24 x 16 tiles of 32 px beside the frame; the saved games are larger.
+        session = self.start_game(screen=(800, 600))
+        session.read_board(20, 10, "new game")
+        links = comb(30, 20)
+        # Powered, as every game is after its first flood: the source tile has no unpowered picture.
+        tiles = {at: v | POWERED for at, v in links.items()}
+        (session.documents() / "Torvix.sav").write_bytes(saved_game(tiles, 30, 20, (1, 1), moves=7, tile_px=64))
+        session.command(CMD_LOAD)
+        session.wait_title("Torvix - loaded")
+        session.wait_menu_text("Moves: 7")
+        info, _, loaded = session.read_board(30, 20, "loaded")
+        self.assertCentredOn(info["window"], info["work"])
+        client = info["client"]
+        self.assertLess(loaded.tile_px, 32)
+        self.assertBoardAt(loaded, client, (0, 0), (client[2] - client[0], client[3] - client[1]), tolerance=2)
+        self.assertEqual({at: cell.links for at, cell in loaded.cells.items()}, links)
+
+        # The far corner is on the screen and takes a click.
+        session.click(*loaded.cell_centre(29, 19))
+        want = turned_clockwise(links[(29, 19)])
+        session.read_board(30, 20, "clicked", until=lambda b: b.cells[(29, 19)].links == want)
+        session.wait_menu_text("Moves: 8")
+
+        # The largest board there is: too small to read, but the window still fits and is centred.
+        (session.documents() / "Torvix.sav").write_bytes(saved_game(
+            {at: v | POWERED for at, v in comb(127, 127).items()}, 127, 127, (1, 1)))
+        session.command(CMD_LOAD)
+        session.wait_title("Torvix - loaded")
+        info = wait_until("a square client", lambda: (w := session.window()) and (
+            w["client"][2] - w["client"][0] == w["client"][3] - w["client"][1]) and w, 10)
+        self.assertCentredOn(info["window"], info["work"])
+
 
 class UnwritableDocumentsTest(GameTestCase):
     """A Documents folder the game cannot write into: every file operation fails and the game plays on."""
