@@ -60,6 +60,12 @@ class TorvixApp {
     void newGame();
     bool recreateBoardBitmap();
     void onCommand(unsigned id);
+    // The history: each does nothing when it has nothing to do.
+    void undo();
+    void redo();
+    void restart();
+    // Greys Undo and Redo when they have nothing to do; run as the menu opens.
+    void updateHistoryMenu();
     void onTimer(unsigned id);
 
     // Geometry, in device pixels.
@@ -122,6 +128,12 @@ class TorvixApp {
     SoundResource victorySound = {nullptr, 0};
 
   private:
+    // A turn shown as a click shows it; `moves` is +1 for a move made, -1 for one taken back.
+    void playTurn(int column, int row, Turn turn, int moves);
+    // The history's position put on the board and drawn whole; `otherGame` when it is the other slot's game,
+    // whose size may differ.
+    void showRebuiltPosition(bool otherGame);
+    void stopCelebration();
     void rebuildLostBoardImage();
     // drawWidth / tilesWide, or 0 while either is 0.
     int onScreenTilePx() const;

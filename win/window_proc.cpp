@@ -41,11 +41,17 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                 case CMD_ABOUT:
                 case CMD_SAVE:
                 case CMD_LOAD:
+                case CMD_UNDO:
+                case CMD_REDO:
+                case CMD_RESTART:
                     onCommand(id);
                     return 0;
             }
             return WindowSystem::defaultHandling(window, message, wParam, lParam);
         }
+        case Msg::kInitMenuPopup:
+            updateHistoryMenu();
+            return 0;
         case Msg::kTimer:
             onTimer(static_cast<unsigned>(wParam));
             return 0;

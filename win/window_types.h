@@ -46,6 +46,7 @@ constexpr unsigned kDisplayChange = 0x007E;
 constexpr unsigned kInitDialog = 0x0110;
 constexpr unsigned kCommand = 0x0111;
 constexpr unsigned kTimer = 0x0113;
+constexpr unsigned kInitMenuPopup = 0x0117;
 constexpr unsigned kLeftButtonDown = 0x0201;
 constexpr unsigned kRightButtonDown = 0x0204;
 constexpr unsigned kSizing = 0x0214;
@@ -76,6 +77,9 @@ enum CommandId : unsigned {
     CMD_LOAD = 32776,
     CMD_SOUND = 32777,
     CMD_INTEGER_SCALING = 32778,
+    CMD_UNDO = 32779,
+    CMD_REDO = 32780,
+    CMD_RESTART = 32781,
 };
 
 enum TimerId : unsigned {
@@ -94,3 +98,5 @@ constexpr int kAboutDialogId = 103;
 constexpr int kSettingsDialogId = 132;
 constexpr int kTileSheetId = 130;
 constexpr int kIconId = 134;
+// Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z, numbered after the menu they stand for.
+constexpr int kAcceleratorsId = 109;

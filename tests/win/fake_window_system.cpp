@@ -235,6 +235,11 @@ void setMenuCheck(WindowHandle window, unsigned commandId, bool checked) {
     record(window, fake::joined("setMenuCheck", {static_cast<int>(commandId), checked ? 1 : 0}));
 }
 
+void setMenuEnabled(WindowHandle window, unsigned commandId, bool enabled) {
+    state().menuEnabled[commandId] = enabled;
+    record(window, fake::joined("setMenuEnabled", {static_cast<int>(commandId), enabled ? 1 : 0}));
+}
+
 void startTimer(WindowHandle window, unsigned timerId, unsigned periodMs) {
     state().timers.insert(timerId);
     record(window, fake::joined("startTimer", {static_cast<int>(timerId), static_cast<int>(periodMs)}));
