@@ -33,6 +33,10 @@ void TorvixApp::undo() {
             stepBack();
             playTurn(taken.x, taken.y, opposite(turnOf(taken)), -1);
             break;
+        case StepKind::Lock:
+            stepBack();
+            showLockToggled(taken.x, taken.y);
+            break;
         case StepKind::TookOver:
             crossToOtherGame(false);
             showRebuiltPosition(true);
@@ -53,6 +57,10 @@ void TorvixApp::redo() {
         case StepKind::TurnBack:
             stepForward();
             playTurn(replayed.x, replayed.y, turnOf(replayed), 1);
+            break;
+        case StepKind::Lock:
+            stepForward();
+            showLockToggled(replayed.x, replayed.y);
             break;
         case StepKind::GaveWay:
             crossToOtherGame(true);
@@ -77,10 +85,23 @@ void TorvixApp::restart() {
     showRebuiltPosition(false);
 }
 
+void TorvixApp::lockCell(int column, int row) {
+    if (board.solved) return;
+    recordStep({StepKind::Lock, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row), 0});
+    showLockToggled(column, row);
+}
+
+void TorvixApp::unlockAll() {
+    if (board.solved || locks.count == 0) return;
+    recordStep({StepKind::UnlockAll, 0, 0, 0});
+    showRebuiltPosition(false);
+}
+
 void TorvixApp::updateHistoryMenu() {
     WindowSystem::setMenuEnabled(hwnd, CMD_UNDO, offered(stepToUndo()));
     WindowSystem::setMenuEnabled(hwnd, CMD_REDO, offered(stepToRedo()));
     WindowSystem::setMenuEnabled(hwnd, CMD_RESTART, gameExists());
+    WindowSystem::setMenuEnabled(hwnd, CMD_UNLOCK_ALL, locks.count != 0 && !board.solved);
 }
 
 void TorvixApp::showRebuiltPosition(bool otherGame) {
@@ -102,6 +123,14 @@ void TorvixApp::showRebuiltPosition(bool otherGame) {
     setTitleStatus(nullptr);
     updateMoveCounter();
     render(false);
+}
+
+void TorvixApp::showLockToggled(int column, int row) {
+    rebuildLostBoardImage();
+    toggleLock(column, row);
+    drawTile(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
+             board.tiles[cellIndex(column, row)], false);
+    WindowSystem::invalidate(hwnd);
 }
 
 void TorvixApp::stopCelebration() {

@@ -131,6 +131,8 @@ void TorvixApp::newGame() {
     if (!recreateBoardBitmap()) return;
     writeSettings(kNoFile);
     resetBoard();
+    // Before the board is drawn, so that no tile of the new game shows the old game's lock.
+    clearLocks();
     updateMoveCounter();
     // With sound off too, so that switching it on makes the next click heard at once.
     prepareSound(clickSound);
@@ -192,6 +194,9 @@ void TorvixApp::onCommand(unsigned id) {
         case CMD_RESTART:
             restart();
             break;
+        case CMD_UNLOCK_ALL:
+            unlockAll();
+            break;
     }
 }
 
@@ -224,11 +229,17 @@ int TorvixApp::onScreenTilePx() const {
 
 void TorvixApp::onLoad() {
     const bool replacing = !board.solved;
+    const bool hadLocks = locks.count != 0;
     const bool loaded = loadGame();
     // A loaded game is played like a new one: after a win the prepared sound is the victory's.
     if (loaded) {
         prepareSound(clickSound);
         startHistory(replacing);
+        // The load drew its tiles with the old game's locks; they are gone now.
+        if (hadLocks) {
+            markAllDirty();
+            flushDirtyTiles();
+        }
     }
     setTitleStatus(loaded ? kTitleLoaded : kTitleLoadFailed);
     // Whatever the outcome, the header then says what is in effect.

@@ -64,7 +64,10 @@ class TorvixApp {
     void undo();
     void redo();
     void restart();
-    // Greys Undo and Redo when they have nothing to do; run as the menu opens.
+    // Locks an unlocked tile or unlocks a locked one; a step of the history, not a move.
+    void lockCell(int column, int row);
+    void unlockAll();
+    // Greys Undo, Redo and Unlock all when they have nothing to do; run as the menu opens.
     void updateHistoryMenu();
     void onTimer(unsigned id);
 
@@ -123,6 +126,8 @@ class TorvixApp {
     ID2D1Effect* linearScale = nullptr;
     ID2D1Bitmap* boardBitmap = nullptr;
     ID2D1Bitmap* tileSheet = nullptr;
+    // The same sheet in the locked look, from BITMAP resource 131.
+    ID2D1Bitmap* lockedSheet = nullptr;
     AudioTarget audio;
     SoundResource clickSound = {nullptr, 0};
     SoundResource victorySound = {nullptr, 0};
@@ -134,6 +139,8 @@ class TorvixApp {
     // whose size may differ.
     void showRebuiltPosition(bool otherGame);
     void stopCelebration();
+    // The lock of one tile toggled and its picture redrawn.
+    void showLockToggled(int column, int row);
     void rebuildLostBoardImage();
     // drawWidth / tilesWide, or 0 while either is 0.
     int onScreenTilePx() const;

@@ -49,10 +49,14 @@ constexpr unsigned kTimer = 0x0113;
 constexpr unsigned kInitMenuPopup = 0x0117;
 constexpr unsigned kLeftButtonDown = 0x0201;
 constexpr unsigned kRightButtonDown = 0x0204;
+constexpr unsigned kMiddleButtonDown = 0x0207;
 constexpr unsigned kSizing = 0x0214;
 constexpr unsigned kExitSizeMove = 0x0232;
 constexpr unsigned kDpiChanged = 0x02E0;
 }  // namespace Msg
+
+// The button-message flag of a Shift key held down (MK_SHIFT).
+constexpr WParam kShiftHeld = 0x0004;
 
 // Edge codes of a sizing drag (the WMSZ_ values).
 namespace SizingEdge {
@@ -80,6 +84,7 @@ enum CommandId : unsigned {
     CMD_UNDO = 32779,
     CMD_REDO = 32780,
     CMD_RESTART = 32781,
+    CMD_UNLOCK_ALL = 32782,
 };
 
 enum TimerId : unsigned {
@@ -97,6 +102,7 @@ constexpr int kMenuId = 109;
 constexpr int kAboutDialogId = 103;
 constexpr int kSettingsDialogId = 132;
 constexpr int kTileSheetId = 130;
+constexpr int kLockedSheetId = 131;
 constexpr int kIconId = 134;
 // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z, numbered after the menu they stand for.
 constexpr int kAcceleratorsId = 109;

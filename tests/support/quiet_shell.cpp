@@ -127,4 +127,4 @@ bool TorvixApp::replaceBoardBitmap() {
     return true;
 }
 void TorvixApp::resizeRenderTarget(int, int) {}
-void copySheetCell(int, int, int, int) {}
+void copySheetCell(int, int, int, int, bool) {}

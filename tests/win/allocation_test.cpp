@@ -1,5 +1,5 @@
 // Play allocates nothing but the playback threads' start records: a new game, hundreds of clicks, undo,
-// redo and restart, a win, the celebration, a save and a load, with new counted.
+// redo and restart, locks, a win, the celebration, a save and a load, with new counted.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -59,6 +59,12 @@ std::uint32_t playAGame(TorvixApp& app) {
     }
     for (unsigned command :
          {CMD_RESTART, CMD_UNDO, CMD_REDO, CMD_UNDO, CMD_START_GAME, CMD_UNDO, CMD_REDO, CMD_UNDO})
+        app.handleMessage(kWindow, Msg::kCommand, command, 0);
+    // Locks: a middle click, a Shift+click, a click on the locked tile, Unlock all and its undo.
+    app.handleMessage(kWindow, Msg::kMiddleButtonDown, 0, static_cast<LParam>(100 << 16 | 100));
+    app.handleMessage(kWindow, Msg::kLeftButtonDown, kShiftHeld, static_cast<LParam>(300 << 16 | 300));
+    app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, static_cast<LParam>(100 << 16 | 100));
+    for (unsigned command : {CMD_UNLOCK_ALL, CMD_UNDO, CMD_UNDO, CMD_REDO})
         app.handleMessage(kWindow, Msg::kCommand, command, 0);
     app.handleMessage(kWindow, Msg::kInitMenuPopup, 0, 0);
     // Random clicks seldom solve a board; the win is played out on one that a click solves.

@@ -356,7 +356,7 @@ void TorvixApp::resizeRenderTarget(int width, int height) {
 
 TorvixApp::~TorvixApp() = default;
 
-void copySheetCell(int destX, int destY, int sheetX, int sheetY) {
+void copySheetCell(int destX, int destY, int sheetX, int sheetY, bool locked) {
     fake::record("copy dest=(" + std::to_string(destX) + "," + std::to_string(destY) + ") sheet=(" +
-                 std::to_string(sheetX) + "," + std::to_string(sheetY) + ")");
+                 std::to_string(sheetX) + "," + std::to_string(sheetY) + ")" + (locked ? " locked" : ""));
 }

@@ -23,25 +23,31 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// What a player sees of a position: the size, every board cell with its power, and the counter.
+// What a player sees of a position: the size, every board cell with its power and lock, and the counter.
 struct Seen {
     int wide = 0;
     int high = 0;
     std::uint32_t moves = 0;
     std::vector<std::uint8_t> cells;
+    std::vector<std::uint8_t> locked;
     bool operator==(const Seen&) const = default;
 };
 
 void PrintTo(const Seen& s, std::ostream* os) {
     unsigned sum = 0;
     for (std::uint8_t c : s.cells) sum = sum * 31 + c;
+    for (std::uint8_t c : s.locked) sum = sum * 7 + c;
     *os << s.wide << " x " << s.high << ", " << s.moves << " moves, cells " << std::hex << sum << std::dec;
 }
 
 Seen seen() {
-    Seen s{board.tilesWide, board.tilesHigh, board.moveCount, {}};
-    for (int x = 0; x < board.tilesWide; ++x)
-        for (int y = 0; y < board.tilesHigh; ++y) s.cells.push_back(board.tiles[cellIndex(x, y)]);
+    Seen s{board.tilesWide, board.tilesHigh, board.moveCount, {}, {}};
+    for (int x = 0; x < board.tilesWide; ++x) {
+        for (int y = 0; y < board.tilesHigh; ++y) {
+            s.cells.push_back(board.tiles[cellIndex(x, y)]);
+            s.locked.push_back(locks.cell[cellIndex(x, y)]);
+        }
+    }
     return s;
 }
 
@@ -69,6 +75,19 @@ class Undo : public ShellTest {
         log().clear();
     }
 
+    // The voice goes before the click's bytes do.
+    void TearDown() override {
+        app.prepareSound({nullptr, 0});
+        ShellTest::TearDown();
+    }
+
+    void switchSoundOn() {
+        app.soundOn = true;
+        app.clickSound = {click.data(), static_cast<std::uint32_t>(click.size())};
+        fakeaudio::reset();
+        app.prepareSound(app.clickSound);
+    }
+
     void startGame(int wide, int high) {
         board.tilesWide = static_cast<std::uint8_t>(wide);
         board.tilesHigh = static_cast<std::uint8_t>(high);
@@ -76,9 +95,11 @@ class Undo : public ShellTest {
     }
 
     // A press at the centre of a cell, wherever the window has put the board.
-    LResult pressCell(Point cell, unsigned button = Msg::kLeftButtonDown) {
-        return press(app.drawX + (2 * cell.x + 1) * app.drawWidth / (2 * board.tilesWide),
-                     app.drawY + (2 * cell.y + 1) * app.drawHeight / (2 * board.tilesHigh), button);
+    LResult pressCell(Point cell, unsigned button = Msg::kLeftButtonDown, WParam keys = 0) {
+        const int x = app.drawX + (2 * cell.x + 1) * app.drawWidth / (2 * board.tilesWide);
+        const int y = app.drawY + (2 * cell.y + 1) * app.drawHeight / (2 * board.tilesHigh);
+        return send(button, keys,
+                    static_cast<LParam>(static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x)));
     }
 
     // Undo and Redo as the menu shows them when it opens.
@@ -86,6 +107,13 @@ class Undo : public ShellTest {
         send(Msg::kInitMenuPopup);
         return {fake::state().menuEnabled[CMD_UNDO], fake::state().menuEnabled[CMD_REDO]};
     }
+
+    static bool anyLocked() { return locks.count != 0; }
+
+    const riff::Bytes click = riff::RiffBuilder()
+                                  .chunk("fmt ", riff::pcmFormat(1, 44100, 8))
+                                  .chunk("data", riff::samples(300))
+                                  .build();
 };
 
 // The history a player expects: positions in a line, the one shown, and where Undo stops.
@@ -112,13 +140,16 @@ struct Model {
     }
 };
 
-// L, R: a left or right click on kCells[digit]; U, D: Ctrl+Z, Ctrl+Y; S: Restart; N: New with the same size;
-// W: New at 12 x 8; O: Load of the saved 9 x 7 game.
+// L, R: a left or right click on kCells[digit]; K, H: a middle click or a Shift+click there, a lock; A:
+// Unlock all; U, D: Ctrl+Z, Ctrl+Y; S: Restart; N: New with the same size; W: New at 12 x 8; O: Load of the
+// saved 9 x 7 game.
 TEST_F(Undo, SequencesOfStepsMoveAlongOneLineOfPositions) {
     const char* const sequences[] = {
-        "L0 L1 R2 U U D U D D D",  "L0 R1 U L2 D U U U U",  "R0 R0 S U D U U D D",
-        "L1 S S U U U D D D",      "L0 N U D U L1 D U U",   "L0 W L1 U U D D",
-        "L0 N L1 N U U U U D D D", "R3 O L2 U U D D U U U", "L0 O U L1 O U U U U",
+        "L0 L1 R2 U U D U D D D",     "L0 R1 U L2 D U U U U",    "R0 R0 S U D U U D D",
+        "L1 S S U U U D D D",         "L0 N U D U L1 D U U",     "L0 W L1 U U D D",
+        "L0 N L1 N U U U U D D D",    "R3 O L2 U U D D U U U",   "L0 O U L1 O U U U U",
+        "K0 H1 U U D D K0 A U D U U", "K1 L1 R1 L0 U U K1 L1 D", "K0 L1 S U N U O U W U",
+        "H2 A K2 A U U U D D",
     };
     for (const char* sequence : sequences) {
         SCOPED_TRACE(sequence);
@@ -136,12 +167,37 @@ TEST_F(Undo, SequencesOfStepsMoveAlongOneLineOfPositions) {
             switch (word[0]) {
                 case 'L':
                 case 'R': {
-                    Seen before = seen();
-                    pressCell(kCells[digit], word[0] == 'L' ? Msg::kLeftButtonDown : Msg::kRightButtonDown);
+                    const Seen before = seen();
+                    const Point cell = kCells[digit];
+                    log().clear();
+                    EXPECT_EQ(pressCell(cell, word[0] == 'L' ? Msg::kLeftButtonDown : Msg::kRightButtonDown),
+                              0);
+                    if (isLocked(cell.x, cell.y)) {
+                        EXPECT_EQ(log(), Strings{}) << "a locked tile takes the press and does nothing";
+                        break;
+                    }
                     model.step(seen());
                     EXPECT_EQ(board.moveCount, before.moves + 1);
                     break;
                 }
+                case 'K':
+                case 'H': {
+                    const Seen before = seen();
+                    if (word[0] == 'K') {
+                        pressCell(kCells[digit], Msg::kMiddleButtonDown);
+                    } else {
+                        pressCell(kCells[digit], Msg::kLeftButtonDown, kShiftHeld);
+                    }
+                    model.step(seen());
+                    EXPECT_EQ(board.moveCount, before.moves) << "locking is not a move";
+                    EXPECT_EQ(before.cells, model.line[model.at].cells);
+                    break;
+                }
+                case 'A':
+                    send(Msg::kCommand, CMD_UNLOCK_ALL);
+                    if (model.line[model.at].locked != seen().locked) model.step(seen());
+                    EXPECT_FALSE(anyLocked());
+                    break;
                 case 'U':
                     send(Msg::kCommand, CMD_UNDO);
                     if (model.at > model.floor) --model.at;
@@ -170,19 +226,13 @@ TEST_F(Undo, SequencesOfStepsMoveAlongOneLineOfPositions) {
             EXPECT_EQ(seen(), model.line[model.at]) << "at position " << model.at;
             EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: " + std::to_string(board.moveCount));
             EXPECT_EQ(greyedMenu(), std::make_pair(model.at > model.floor, model.at + 1 < model.line.size()));
+            EXPECT_EQ(fake::state().menuEnabled[CMD_UNLOCK_ALL], anyLocked());
         }
     }
 }
 
 TEST_F(Undo, AnUndoneTurnIsShownAsAClickShowsItAndCountedBack) {
-    const riff::Bytes click = riff::RiffBuilder()
-                                  .chunk("fmt ", riff::pcmFormat(1, 44100, 8))
-                                  .chunk("data", riff::samples(300))
-                                  .build();
-    app.soundOn = true;
-    app.clickSound = {click.data(), static_cast<std::uint32_t>(click.size())};
-    fakeaudio::reset();
-    app.prepareSound(app.clickSound);
+    switchSoundOn();
     const Point cell = kCells[1];
     const std::uint8_t before = board.tiles[cellIndex(cell.x, cell.y)];
     pressCell(cell);
@@ -206,7 +256,6 @@ TEST_F(Undo, AnUndoneTurnIsShownAsAClickShowsItAndCountedBack) {
     EXPECT_EQ(shown.back(), "invalidate");
     EXPECT_EQ(board.tiles[cellIndex(cell.x, cell.y)], before);
     EXPECT_TRUE(fakeaudio::waitFor("submit", 2)) << "the click sound plays for the click and for the undo";
-    app.prepareSound({nullptr, 0});
 }
 
 TEST_F(Undo, ATakenBackGameOfAnotherSizeRefitsTheWindowAndIsDrawnWhole) {
@@ -277,6 +326,46 @@ TEST_F(Undo, AGameIsWonAfterAnUndoAndARedoAndARestartOfTheWonGameStartsItAfresh)
     EXPECT_TRUE(fake::state().timers.empty()) << "the celebration stops";
     EXPECT_EQ(seen(), start);
     EXPECT_EQ(greyedMenu(), std::make_pair(false, false));
+}
+
+TEST_F(Undo, ALockIsDrawnFromTheLockedSheetWithoutAMoveOrASoundAndUndoTakesItOff) {
+    const Point cell = kCells[2];
+    const std::uint8_t value = board.tiles[cellIndex(cell.x, cell.y)];
+    const std::string at = "copy dest=(" + std::to_string(cell.x * kTilePx) + "," +
+                           std::to_string(cell.y * kTilePx) + ") sheet=(32," +
+                           std::to_string(value * kTilePx) + ")";
+    switchSoundOn();
+    app.setTitleStatus(kTitleSaved);
+    fakeaudio::mirrorInto(&log());
+    log().clear();
+    EXPECT_EQ(pressCell(cell, Msg::kMiddleButtonDown), 0);
+    fakeaudio::mirrorInto(nullptr);
+    // Neither the counter, nor the title, nor the sound.
+    EXPECT_EQ(log(), (Strings{at + " locked", "invalidate"}));
+    send(Msg::kCommand, CMD_UNDO);
+    send(Msg::kCommand, CMD_REDO);
+    EXPECT_EQ(fake::events({"copy"}), (Strings{at + " locked", at, at + " locked"}));
+    EXPECT_EQ(board.moveCount, 0u);
+}
+
+TEST_F(Undo, TheWinIgnoresLocksAndTheSpinTurnsLockedTilesToo) {
+    const BoardCell leaf = layOneClickFromWin();
+    startHistory(false);
+    for (int x = 0; x < board.tilesWide; ++x)
+        for (int y = 0; y < board.tilesHigh; ++y)
+            if (x != leaf.column || y != leaf.row) app.lockCell(x, y);
+    pressCell({leaf.column, leaf.row});
+    ASSERT_TRUE(board.solved);
+    EXPECT_EQ(greyedMenu(), std::make_pair(false, false));
+    EXPECT_FALSE(fake::state().menuEnabled[CMD_UNLOCK_ALL]) << "locks stay as they are on a won board";
+
+    log().clear();
+    for (int i = 0; i < 20; ++i) send(Msg::kTimer, TIMER_SPIN);
+    const Strings copies = fake::events({"copy"});
+    ASSERT_EQ(copies.size(), 20u);
+    int locked = 0;
+    for (const std::string& c : copies) locked += c.ends_with(" locked");
+    EXPECT_GT(locked, 15) << "all but one tile are locked, and spin";
 }
 
 }  // namespace

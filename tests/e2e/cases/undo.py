@@ -3,6 +3,7 @@
 from cases.dialogs import SETTINGS, keys, links, open_dialog, wait_closed
 from harness.case import GameTestCase
 from harness.screen import turned_clockwise
+from harness.wine import wait_until
 
 
 def powers(board):
@@ -52,6 +53,13 @@ class UndoTest(GameTestCase):
         wait_closed(session, SETTINGS)
         session.wait_menu_text("Moves: 0")
         session.read_board(20, 10, "replaced", until=lambda b: links(b) != links(played))
+        # Keys go to the active window. Without a window manager the system does not always hand activation
+        # back to the game when the dialog closes, so a click on the caption does, as a player would.
+        info = session.window()
+        if session.driver.ask("focus")["active"] != info["hwnd"]:
+            window, bar = info["window"], info["menubar"]
+            session.click((window[0] + window[2]) // 2, (window[1] + bar[1]) // 2)
+        wait_until("the game window to be active", lambda: session.driver.ask("focus")["active"] == info["hwnd"], 10)
 
         keys(session, "ctrl+z")
         _, _, back = session.read_board(20, 10, "back", until=lambda b: links(b) == links(played))
