@@ -91,6 +91,8 @@ TEST(HistoryRing, AnOverflowingRingKeepsTheLastStepsAndFoldsTheOlderOnesIntoItsB
     EXPECT_TRUE(now() == last);
     EXPECT_EQ(board.moveCount, 8 + kHistorySteps);
     EXPECT_EQ(currentGame().oldest, kFallOff);
+    // The other tests of this program draw boards and expect no locks.
+    clearLocks();
 }
 
 }  // namespace

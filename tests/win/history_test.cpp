@@ -248,11 +248,12 @@ TEST_F(Undo, AnUndoneTurnIsShownAsAClickShowsItAndCountedBack) {
     };
     const Strings shown = fake::events({"setTitle", "setMenuText", "copy", "render", "invalidate"});
     ASSERT_GE(shown.size(), 6u);
-    // The turn back passes the halfway point of the turn it takes back: that turn's pressed picture.
+    // The turn back passes the halfway point of the turn it takes back: that turn's pressed picture. At rest
+    // it keeps the power it had until the flood redraws it, as after a click.
     EXPECT_EQ(
         Strings(shown.begin(), shown.begin() + 5),
         (Strings{"setTitle Torvix", "setMenuText 32772 Moves: 0", copy(SheetColumn::Pressed, after & 0x1F),
-                 "render glow=0", copy(SheetColumn::Normal, before & kLinkMask ? (before & 0x1F) : 0)}));
+                 "render glow=0", copy(SheetColumn::Normal, rotateLinksBack(after) & 0x1F)}));
     EXPECT_EQ(shown.back(), "invalidate");
     EXPECT_EQ(board.tiles[cellIndex(cell.x, cell.y)], before);
     EXPECT_TRUE(fakeaudio::waitFor("submit", 2)) << "the click sound plays for the click and for the undo";
