@@ -50,11 +50,11 @@ D2D1_BITMAP_PROPERTIES boardBitmapProperties() {
                                   96.0f, 96.0f);
 }
 
-HRESULT loadTileSheet(ID2D1RenderTarget* target, ID2D1Bitmap** sheet) {
+HRESULT loadTileSheet(ID2D1RenderTarget* target, int resourceId, ID2D1Bitmap** sheet) {
     ComPtr<IWICImagingFactory> wic;
     HRESULT hr = CoCreateInstance(kWicImagingFactory2, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic));
     if (FAILED(hr)) return hr;
-    HBITMAP bitmap = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kTileSheetId));
+    HBITMAP bitmap = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId));
     if (!bitmap) return E_FAIL;
     ComPtr<IWICBitmap> wicBitmap;
     hr = wic->CreateBitmapFromHBITMAP(bitmap, nullptr, WICBitmapIgnoreAlpha, &wicBitmap);
@@ -95,7 +95,9 @@ std::int32_t TorvixApp::createDeviceResources() {
     if (FAILED(hr)) return hr;
     renderTarget->SetTransform(D2D1::Matrix3x2F::Identity());
 
-    hr = loadTileSheet(renderTarget, &tileSheet);
+    hr = loadTileSheet(renderTarget, kTileSheetId, &tileSheet);
+    if (FAILED(hr)) return hr;
+    hr = loadTileSheet(renderTarget, kLockedSheetId, &lockedSheet);
     if (FAILED(hr)) return hr;
 
     hr = renderTarget->QueryInterface(__uuidof(ID2D1DeviceContext), reinterpret_cast<void**>(&deviceContext));
@@ -139,6 +141,7 @@ void TorvixApp::discardDeviceResources() {
     release(linearScale);
     release(boardBitmap);
     release(tileSheet);
+    release(lockedSheet);
 }
 
 bool TorvixApp::replaceBoardBitmap() {
@@ -201,12 +204,13 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
     return status;
 }
 
-void copySheetCell(int destX, int destY, int sheetX, int sheetY) {
+void copySheetCell(int destX, int destY, int sheetX, int sheetY, bool locked) {
     // Without either bitmap the copy is skipped; the next board bitmap is redrawn whole anyway.
-    if (!theApp || !theApp->boardBitmap || !theApp->tileSheet) return;
+    ID2D1Bitmap* sheet = theApp ? (locked ? theApp->lockedSheet : theApp->tileSheet) : nullptr;
+    if (!sheet || !theApp->boardBitmap) return;
     const D2D1_POINT_2U dest = D2D1::Point2U(static_cast<UINT32>(destX), static_cast<UINT32>(destY));
     const D2D1_RECT_U source =
         D2D1::RectU(static_cast<UINT32>(sheetX), static_cast<UINT32>(sheetY),
                     static_cast<UINT32>(sheetX + kTilePx), static_cast<UINT32>(sheetY + kTilePx));
-    theApp->boardBitmap->CopyFromBitmap(&dest, theApp->tileSheet, &source);
+    theApp->boardBitmap->CopyFromBitmap(&dest, sheet, &source);
 }

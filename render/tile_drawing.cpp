@@ -2,6 +2,7 @@
 #include "render/tile_drawing.h"
 
 #include "core/board.h"
+#include "core/history.h"
 #include "render/image_store.h"
 
 SheetCell sheetCellFor(std::uint8_t x, std::uint8_t y, std::uint8_t value, bool pressed) {
@@ -10,12 +11,13 @@ SheetCell sheetCellFor(std::uint8_t x, std::uint8_t y, std::uint8_t value, bool 
                                   : (pressed ? SheetColumn::Pressed : SheetColumn::Normal);
     // Only a damaged save holds values of 32 or more; the links and power bits still say
     // what the flood sees, so those are what get drawn, and no row past the sheet is addressed.
-    return {column, static_cast<std::uint8_t>(value & (kSheetRows - 1))};
+    return {column, static_cast<std::uint8_t>(value & (kSheetRows - 1)), isLocked(x, y)};
 }
 
 void drawTile(std::uint8_t x, std::uint8_t y, std::uint8_t value, bool pressed) {
     SheetCell cell = sheetCellFor(x, y, value, pressed);
-    copySheetCell(x * kTilePx, y * kTilePx, static_cast<int>(cell.column) * kTilePx, cell.row * kTilePx);
+    copySheetCell(x * kTilePx, y * kTilePx, static_cast<int>(cell.column) * kTilePx, cell.row * kTilePx,
+                  cell.locked);
 }
 
 void flushDirtyTiles() {

@@ -12,6 +12,8 @@ constexpr int kSheetRows = 32;
 struct SheetCell {
     SheetColumn column;
     std::uint8_t row;
+    // From the sheet of locked tiles.
+    bool locked;
 };
 SheetCell sheetCellFor(std::uint8_t x, std::uint8_t y, std::uint8_t value, bool pressed);
 

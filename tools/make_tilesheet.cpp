@@ -1,4 +1,5 @@
-// Draws the tile sheet: every tile value in the pressed, rest, pressed-source and source looks.
+// Draws the tile sheets: every tile value in the pressed, rest, pressed-source and source looks, plain and
+// locked.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,11 @@ constexpr std::uint8_t kGreen = 3;
 constexpr std::uint8_t kYellow = 4;
 constexpr std::uint8_t kBlue = 5;
 constexpr Rgb kPalette[] = {{0, 0, 0}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {0, 0, 255}};
+// A locked tile is the same picture with a body of half the brightness: a large area that tells it apart at a
+// glance, lit or not, at any scale, and leaves the links and the disc as they are. Every cell stays a plain
+// copy.
+constexpr Rgb kLockedPalette[] = {{0, 0, 0},   {64, 64, 64},  {255, 0, 0},
+                                  {0, 255, 0}, {255, 255, 0}, {0, 0, 255}};
 
 constexpr int kSheetWidth = kSheetColumns * kTilePx;
 constexpr int kSheetHeight = kSheetRows * kTilePx;
@@ -161,13 +167,16 @@ void drawCell(Sheet& sheet, int column, int row) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s tiles.bmp\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s tiles.bmp tiles_locked.bmp\n", argv[0]);
         return 2;
     }
     Sheet sheet;
     for (int row = 0; row < kSheetRows; ++row) {
         for (int column = 0; column < kSheetColumns; ++column) drawCell(sheet, column, row);
     }
-    return writeFile(argv[1], paletteBmp(kSheetWidth, kSheetHeight, kPalette, sheet.pixels())) ? 0 : 1;
+    const bool plain = writeFile(argv[1], paletteBmp(kSheetWidth, kSheetHeight, kPalette, sheet.pixels()));
+    const bool locked =
+        writeFile(argv[2], paletteBmp(kSheetWidth, kSheetHeight, kLockedPalette, sheet.pixels()));
+    return plain && locked ? 0 : 1;
 }

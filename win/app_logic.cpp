@@ -6,6 +6,7 @@
 
 #include "core/board.h"
 #include "core/generator.h"
+#include "core/history.h"
 #include "core/power.h"
 #include "render/tile_drawing.h"
 #include "save/save_file.h"
@@ -57,9 +58,15 @@ bool TorvixApp::cellAtPoint(int x, int y, BoardCell& cell) const {
 }
 
 void TorvixApp::clickCell(int column, int row, Turn turn) {
+    recordStep({turn == Turn::Clockwise ? StepKind::Turn : StepKind::TurnBack,
+                static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row), 0});
+    playTurn(column, row, turn, 1);
+}
+
+void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     rebuildLostBoardImage();
     setTitleStatus(nullptr);
-    board.moveCount += 1;
+    board.moveCount += static_cast<std::uint32_t>(moves);
     updateMoveCounter();
     if (soundOn) audio.playSound();
     turnTile(column, row, turn);
@@ -115,6 +122,8 @@ void TorvixApp::updateMoveCounter() {
 }
 
 void TorvixApp::newGame() {
+    // A game in progress can be taken back; a won one, or none at all, cannot.
+    const bool replacing = !board.solved;
     setTitleStatus(nullptr);
     Point fits = maxBoardTiles();
     if (board.tilesWide > fits.x) board.tilesWide = static_cast<std::uint8_t>(fits.x);
@@ -122,6 +131,8 @@ void TorvixApp::newGame() {
     if (!recreateBoardBitmap()) return;
     writeSettings(kNoFile);
     resetBoard();
+    // Before the board is drawn, so that no tile of the new game shows the old game's lock.
+    clearLocks();
     updateMoveCounter();
     // With sound off too, so that switching it on makes the next click heard at once.
     prepareSound(clickSound);
@@ -130,12 +141,11 @@ void TorvixApp::newGame() {
     markAllDirty();
     updatePower();
     flushDirtyTiles();
+    startHistory(replacing);
 }
 
 bool TorvixApp::recreateBoardBitmap() {
-    WindowSystem::stopTimer(hwnd, TIMER_GLOW);
-    WindowSystem::stopTimer(hwnd, TIMER_IDLE);
-    WindowSystem::stopTimer(hwnd, TIMER_SPIN);
+    stopCelebration();
     if (createDeviceResources() < 0) return false;
     if (!replaceBoardBitmap()) return false;
     fitWindow(preferredTilePx);
@@ -175,6 +185,18 @@ void TorvixApp::onCommand(unsigned id) {
         case CMD_ABOUT:
             WindowSystem::runModalDialog(hwnd, kAboutDialogId, aboutDialogProcedure, 0);
             break;
+        case CMD_UNDO:
+            undo();
+            break;
+        case CMD_REDO:
+            redo();
+            break;
+        case CMD_RESTART:
+            restart();
+            break;
+        case CMD_UNLOCK_ALL:
+            unlockAll();
+            break;
     }
 }
 
@@ -208,9 +230,19 @@ int TorvixApp::onScreenTilePx() const {
 }
 
 void TorvixApp::onLoad() {
+    const bool replacing = !board.solved;
+    const bool hadLocks = locks.count != 0;
     const bool loaded = loadGame();
     // A loaded game is played like a new one: after a win the prepared sound is the victory's.
-    if (loaded) prepareSound(clickSound);
+    if (loaded) {
+        prepareSound(clickSound);
+        startHistory(replacing);
+        // The load drew its tiles with the old game's locks; they are gone now.
+        if (hadLocks) {
+            markAllDirty();
+            flushDirtyTiles();
+        }
+    }
     setTitleStatus(loaded ? kTitleLoaded : kTitleLoadFailed);
     // Whatever the outcome, the header then says what is in effect.
     writeSettings(kNoFile);

@@ -60,6 +60,15 @@ class TorvixApp {
     void newGame();
     bool recreateBoardBitmap();
     void onCommand(unsigned id);
+    // The history: each does nothing when it has nothing to do.
+    void undo();
+    void redo();
+    void restart();
+    // Locks an unlocked tile or unlocks a locked one; a step of the history, not a move.
+    void lockCell(int column, int row);
+    void unlockAll();
+    // Greys Undo, Redo and Unlock all when they have nothing to do; run as the menu opens.
+    void updateHistoryMenu();
     void onTimer(unsigned id);
 
     // Geometry, in device pixels.
@@ -117,11 +126,21 @@ class TorvixApp {
     ID2D1Effect* linearScale = nullptr;
     ID2D1Bitmap* boardBitmap = nullptr;
     ID2D1Bitmap* tileSheet = nullptr;
+    // The same sheet in the locked look, from BITMAP resource 131.
+    ID2D1Bitmap* lockedSheet = nullptr;
     AudioTarget audio;
     SoundResource clickSound = {nullptr, 0};
     SoundResource victorySound = {nullptr, 0};
 
   private:
+    // A turn shown as a click shows it; `moves` is +1 for a move made, -1 for one taken back.
+    void playTurn(int column, int row, Turn turn, int moves);
+    // The history's position put on the board and drawn whole; `otherGame` when it is the other slot's game,
+    // whose size may differ.
+    void showRebuiltPosition(bool otherGame);
+    void stopCelebration();
+    // The lock of one tile toggled and its picture redrawn.
+    void showLockToggled(int column, int row);
     void rebuildLostBoardImage();
     // drawWidth / tilesWide, or 0 while either is 0 or the board is shown below 32 pixels per tile.
     int onScreenTilePx() const;

@@ -1,5 +1,6 @@
 // The window procedure proper: each message becomes one call on the application object.
 #include "core/board.h"
+#include "core/history.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -41,20 +42,35 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                 case CMD_ABOUT:
                 case CMD_SAVE:
                 case CMD_LOAD:
+                case CMD_UNDO:
+                case CMD_REDO:
+                case CMD_RESTART:
+                case CMD_UNLOCK_ALL:
                     onCommand(id);
                     return 0;
             }
             return WindowSystem::defaultHandling(window, message, wParam, lParam);
         }
+        case Msg::kInitMenuPopup:
+            updateHistoryMenu();
+            return 0;
         case Msg::kTimer:
             onTimer(static_cast<unsigned>(wParam));
             return 0;
         case Msg::kLeftButtonDown:
-        case Msg::kRightButtonDown: {
+        case Msg::kRightButtonDown:
+        case Msg::kMiddleButtonDown: {
             if (board.solved) return 0;
             BoardCell cell;
             if (!cellAtPoint(signedLowWord(lParam), signedHighWord(lParam), cell))
                 return WindowSystem::defaultHandling(window, message, wParam, lParam);
+            if (message == Msg::kMiddleButtonDown ||
+                (message == Msg::kLeftButtonDown && (wParam & kShiftHeld))) {
+                lockCell(cell.column, cell.row);
+                return 0;
+            }
+            // A locked tile is meant to stay as it is: the press is taken, and nothing happens.
+            if (isLocked(cell.column, cell.row)) return 0;
             clickCell(cell.column, cell.row,
                       message == Msg::kRightButtonDown ? Turn::CounterClockwise : Turn::Clockwise);
             return 0;

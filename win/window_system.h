@@ -21,6 +21,8 @@ bool isMaximised(WindowHandle window);
 void setTitle(WindowHandle window, const wchar_t* text);
 void setMenuText(WindowHandle window, unsigned commandId, const wchar_t* text);
 void setMenuCheck(WindowHandle window, unsigned commandId, bool checked);
+// Greys a menu item, or makes it choosable again.
+void setMenuEnabled(WindowHandle window, unsigned commandId, bool enabled);
 void startTimer(WindowHandle window, unsigned timerId, unsigned periodMs);
 void stopTimer(WindowHandle window, unsigned timerId);
 void invalidate(WindowHandle window);

@@ -14,7 +14,8 @@ static_assert(Msg::kCreate == WM_CREATE && Msg::kDestroy == WM_DESTROY && Msg::k
               Msg::kCommand == WM_COMMAND && Msg::kTimer == WM_TIMER &&
               Msg::kLeftButtonDown == WM_LBUTTONDOWN && Msg::kSizing == WM_SIZING &&
               Msg::kExitSizeMove == WM_EXITSIZEMOVE && Msg::kDpiChanged == WM_DPICHANGED);
-static_assert(Msg::kRightButtonDown == WM_RBUTTONDOWN);
+static_assert(Msg::kRightButtonDown == WM_RBUTTONDOWN && Msg::kInitMenuPopup == WM_INITMENUPOPUP &&
+              Msg::kMiddleButtonDown == WM_MBUTTONDOWN && kShiftHeld == MK_SHIFT);
 static_assert(SizingEdge::kLeft == WMSZ_LEFT && SizingEdge::kBottomRight == WMSZ_BOTTOMRIGHT &&
               SizingEdge::kTopRight == WMSZ_TOPRIGHT && SizingEdge::kBottom == WMSZ_BOTTOM);
 
@@ -88,6 +89,10 @@ void setMenuCheck(WindowHandle window, unsigned commandId, bool checked) {
     item.fMask = MIIM_STATE;
     item.fState = checked ? MFS_CHECKED : MFS_UNCHECKED;
     SetMenuItemInfoW(GetMenu(window), commandId, FALSE, &item);
+}
+
+void setMenuEnabled(WindowHandle window, unsigned commandId, bool enabled) {
+    EnableMenuItem(GetMenu(window), commandId, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
 void startTimer(WindowHandle window, unsigned timerId, unsigned periodMs) {

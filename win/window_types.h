@@ -46,12 +46,17 @@ constexpr unsigned kDisplayChange = 0x007E;
 constexpr unsigned kInitDialog = 0x0110;
 constexpr unsigned kCommand = 0x0111;
 constexpr unsigned kTimer = 0x0113;
+constexpr unsigned kInitMenuPopup = 0x0117;
 constexpr unsigned kLeftButtonDown = 0x0201;
 constexpr unsigned kRightButtonDown = 0x0204;
+constexpr unsigned kMiddleButtonDown = 0x0207;
 constexpr unsigned kSizing = 0x0214;
 constexpr unsigned kExitSizeMove = 0x0232;
 constexpr unsigned kDpiChanged = 0x02E0;
 }  // namespace Msg
+
+// The button-message flag of a Shift key held down (MK_SHIFT).
+constexpr WParam kShiftHeld = 0x0004;
 
 // Edge codes of a sizing drag (the WMSZ_ values).
 namespace SizingEdge {
@@ -76,6 +81,10 @@ enum CommandId : unsigned {
     CMD_LOAD = 32776,
     CMD_SOUND = 32777,
     CMD_INTEGER_SCALING = 32778,
+    CMD_UNDO = 32779,
+    CMD_REDO = 32780,
+    CMD_RESTART = 32781,
+    CMD_UNLOCK_ALL = 32782,
 };
 
 enum TimerId : unsigned {
@@ -93,4 +102,7 @@ constexpr int kMenuId = 109;
 constexpr int kAboutDialogId = 103;
 constexpr int kSettingsDialogId = 132;
 constexpr int kTileSheetId = 130;
+constexpr int kLockedSheetId = 131;
 constexpr int kIconId = 134;
+// Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z, numbered after the menu they stand for.
+constexpr int kAcceleratorsId = 109;

@@ -8,6 +8,6 @@ std::vector<SheetCopy>& recordedCopies() {
     return copies;
 }
 
-void copySheetCell(int destX, int destY, int sheetX, int sheetY) {
-    recordedCopies().push_back({destX, destY, sheetX, sheetY});
+void copySheetCell(int destX, int destY, int sheetX, int sheetY, bool locked) {
+    recordedCopies().push_back({destX, destY, sheetX, sheetY, locked});
 }

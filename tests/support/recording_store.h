@@ -8,6 +8,7 @@ struct SheetCopy {
     int destY;
     int sheetX;
     int sheetY;
+    bool locked = false;
     bool operator==(const SheetCopy&) const = default;
 };
 

@@ -1,5 +1,5 @@
-// Play allocates nothing but the playback threads' start records: a new game, hundreds of clicks, a win,
-// the celebration, a save and a load, with new counted.
+// Play allocates nothing but the playback threads' start records: a new game, hundreds of clicks, undo,
+// redo and restart, locks, a win, the celebration, a save and a load, with new counted.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,22 +8,16 @@
 #include <new>
 
 #include "core/board.h"
-#include "render/image_store.h"
-#include "save/file_port.h"
 #include "tests/support/quiet_audio_engine.h"
+#include "tests/support/quiet_shell.h"
 #include "tests/win/one_click_from_win.h"
 #include "win/torvix_app.h"
-#include "win/window_system.h"
 
 namespace {
 
 std::atomic<long> allocations{0};
 std::atomic<bool> counting{false};
-
-// The window system as the game sees it during play, doing nothing that could allocate on its behalf.
-WindowHandle const kWindow = reinterpret_cast<WindowHandle>(static_cast<std::uintptr_t>(0x1000));
-Rect window = {0, 0, 1296, 699};
-std::uint8_t bitmapStandIn;
+const WindowHandle kWindow = quietshell::kWindow;
 
 }  // namespace
 
@@ -37,99 +31,6 @@ void (*volatile releaseMemory)(void*) = std::free;
 void operator delete(void* p) noexcept { releaseMemory(p); }
 void operator delete(void* p, std::size_t) noexcept { releaseMemory(p); }
 
-namespace WindowSystem {
-Rect workArea(WindowHandle) { return {0, 0, 1920, 1040}; }
-Rect adjustWindowRect(Rect c, std::uint32_t, std::uint32_t) {
-    return {c.left - 8, c.top - 51, c.right + 8, c.bottom + 8};
-}
-Rect windowRect(WindowHandle) { return window; }
-Rect clientRect(WindowHandle) { return {0, 0, window.width() - 16, window.height() - 59}; }
-void moveWindow(WindowHandle w, int x, int y, int width, int height) {
-    window = {x, y, x + width, y + height};
-    theApp->handleMessage(w, Msg::kSize, 0, static_cast<LParam>((height - 59) << 16 | (width - 16)));
-}
-void setWindowPos(WindowHandle w, int x, int y, int width, int height) { moveWindow(w, x, y, width, height); }
-std::uint32_t dpiForWindow(WindowHandle) { return 96; }
-bool isMaximised(WindowHandle) { return false; }
-void setTitle(WindowHandle, const wchar_t*) {}
-void setMenuText(WindowHandle, unsigned, const wchar_t*) {}
-void setMenuCheck(WindowHandle, unsigned, bool) {}
-void startTimer(WindowHandle, unsigned, unsigned) {}
-void stopTimer(WindowHandle, unsigned) {}
-void invalidate(WindowHandle) {}
-void beginPaint(WindowHandle) {}
-void endPaint(WindowHandle) {}
-void sleepMs(unsigned) {}
-void destroyWindow(WindowHandle) {}
-LResult defaultHandling(WindowHandle, unsigned, WParam, LParam) { return 0; }
-void runModalDialog(WindowHandle, int, DialogProcedure, LParam) {}
-void endDialog(WindowHandle, int) {}
-void setUserData(WindowHandle, void*) {}
-void* userData(WindowHandle) { return nullptr; }
-void setUpDownRange(WindowHandle, int, int, int) {}
-void setUpDownPosition(WindowHandle, int, int) {}
-void editText(WindowHandle, int, wchar_t* text, int capacity) {
-    if (capacity > 0) text[0] = L'\0';
-}
-LResult sendToOwner(WindowHandle, unsigned, WParam, LParam) { return 0; }
-}  // namespace WindowSystem
-
-// The save file and its replacement in fixed memory, so that saving and loading are counted too.
-namespace {
-struct QuietFile {
-    std::uint8_t bytes[70000];
-    std::int64_t size;
-    std::int64_t position;
-};
-QuietFile quietFiles[2];
-QuietFile& fileOf(FileHandle f) { return quietFiles[static_cast<int>(f)]; }
-}  // namespace
-
-namespace FilePort {
-bool findDocuments() { return true; }
-FileHandle openForReading(SaveFileName name) {
-    QuietFile& f = quietFiles[static_cast<int>(name)];
-    f.position = 0;
-    return f.size > 0 ? static_cast<FileHandle>(name) : kNoFile;
-}
-FileHandle openOrCreate(SaveFileName name) {
-    quietFiles[static_cast<int>(name)].position = 0;
-    return static_cast<FileHandle>(name);
-}
-FileHandle createForWriting(SaveFileName name) {
-    quietFiles[static_cast<int>(name)] = {{}, 0, 0};
-    return static_cast<FileHandle>(name);
-}
-bool read(FileHandle file, void* bytes, std::uint32_t count) {
-    QuietFile& f = fileOf(file);
-    if (f.position + count > f.size) return false;
-    std::memcpy(bytes, f.bytes + f.position, count);
-    f.position += count;
-    return true;
-}
-bool write(FileHandle file, const void* bytes, std::uint32_t count) {
-    QuietFile& f = fileOf(file);
-    if (f.position + count > std::int64_t{sizeof f.bytes}) return false;
-    std::memcpy(f.bytes + f.position, bytes, count);
-    f.position += count;
-    if (f.position > f.size) f.size = f.position;
-    return true;
-}
-bool flush(FileHandle) { return true; }
-std::int64_t length(FileHandle file) { return fileOf(file).size; }
-bool seek(FileHandle file, std::int64_t offset) {
-    fileOf(file).position = offset;
-    return true;
-}
-void close(FileHandle) {}
-bool replace(SaveFileName from, SaveFileName to) {
-    quietFiles[static_cast<int>(to)] = quietFiles[static_cast<int>(from)];
-    quietFiles[static_cast<int>(from)].size = 0;
-    return true;
-}
-void remove(SaveFileName name) { quietFiles[static_cast<int>(name)].size = 0; }
-}  // namespace FilePort
-
 namespace {
 
 // A WAVE image of eight 8-bit mono samples, standing in for both sounds.
@@ -138,8 +39,8 @@ const std::uint8_t kSound[] = {'R', 'I', 'F',  'F',  44, 0,    0,    0,    'W', 
                                0,   0,   0x44, 0xAC, 0,  0,    1,    0,    8,    0,    'd',  'a',  't',
                                'a', 8,   0,    0,    0,  0x80, 0x90, 0xA0, 0x90, 0x80, 0x70, 0x60, 0x70};
 
-// A new game, clicks all over the board, a win and the celebration, counted; gives the clicks that turned
-// a tile.
+// A new game, clicks all over the board, a win and the celebration, counted; gives the turns shown, each
+// with the click sound: the clicks that turned a tile, and the turns undone and redone.
 std::uint32_t playAGame(TorvixApp& app) {
     app.hwnd = kWindow;
     app.clickSound = app.victorySound = {kSound, sizeof kSound};
@@ -150,8 +51,24 @@ std::uint32_t playAGame(TorvixApp& app) {
         int x = std::rand() % 1400, y = std::rand() % 700;
         app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, static_cast<LParam>(y << 16 | x));
     }
+    // Turns taken back and replayed, each played as a click is, a restart and its undo, and a new game
+    // taken back and brought again.
+    constexpr int kTakenBack = 300;
+    for (unsigned command : {CMD_UNDO, CMD_REDO}) {
+        for (int i = 0; i < kTakenBack; ++i) app.handleMessage(kWindow, Msg::kCommand, command, 0);
+    }
+    for (unsigned command :
+         {CMD_RESTART, CMD_UNDO, CMD_REDO, CMD_UNDO, CMD_START_GAME, CMD_UNDO, CMD_REDO, CMD_UNDO})
+        app.handleMessage(kWindow, Msg::kCommand, command, 0);
+    // Locks: a middle click, a Shift+click, a click on the locked tile, Unlock all and its undo.
+    app.handleMessage(kWindow, Msg::kMiddleButtonDown, 0, static_cast<LParam>(100 << 16 | 100));
+    app.handleMessage(kWindow, Msg::kLeftButtonDown, kShiftHeld, static_cast<LParam>(300 << 16 | 300));
+    app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, static_cast<LParam>(100 << 16 | 100));
+    for (unsigned command : {CMD_UNLOCK_ALL, CMD_UNDO, CMD_UNDO, CMD_REDO})
+        app.handleMessage(kWindow, Msg::kCommand, command, 0);
+    app.handleMessage(kWindow, Msg::kInitMenuPopup, 0, 0);
     // Random clicks seldom solve a board; the win is played out on one that a click solves.
-    std::uint32_t moves = board.moveCount;
+    std::uint32_t moves = board.moveCount + 2 * kTakenBack;
     if (!board.solved) {
         const BoardCell leaf = layOneClickFromWin();
         app.clickCell(leaf.column, leaf.row);
@@ -167,20 +84,6 @@ std::uint32_t playAGame(TorvixApp& app) {
 }
 
 }  // namespace
-
-TorvixApp::~TorvixApp() = default;
-std::int32_t TorvixApp::createDeviceResources() {
-    renderTarget = reinterpret_cast<ID2D1HwndRenderTarget*>(&bitmapStandIn);
-    return 0;
-}
-void TorvixApp::discardDeviceResources() {}
-std::int32_t TorvixApp::drawFrame(bool) { return 0; }
-bool TorvixApp::replaceBoardBitmap() {
-    boardBitmap = reinterpret_cast<ID2D1Bitmap*>(&bitmapStandIn);
-    return true;
-}
-void TorvixApp::resizeRenderTarget(int, int) {}
-void copySheetCell(int, int, int, int) {}
 
 TEST(Play, AllocatesNothingFromTheFirstGameThroughTheCelebration) {
     std::srand(7);
@@ -214,7 +117,7 @@ TEST(Play, WithSoundOnAllocatesOnlyOneStartRecordPerPlaybackThread) {
         theApp = &app;
         moves = playAGame(app);
     }
-    // Every click counted a move and played; a win played once more.
+    // Every turn shown played; a win played once more.
     EXPECT_TRUE(board.solved);
     EXPECT_EQ(quietaudio::buffersSubmitted().load(), static_cast<int>(moves) + 1);
     EXPECT_EQ(allocations.load(), quietaudio::buffersSubmitted().load());

@@ -223,6 +223,11 @@ void setMenuCheck(WindowHandle window, unsigned commandId, bool checked) {
     record(window, fake::joined("setMenuCheck", {static_cast<int>(commandId), checked ? 1 : 0}));
 }
 
+void setMenuEnabled(WindowHandle window, unsigned commandId, bool enabled) {
+    state().menuEnabled[commandId] = enabled;
+    record(window, fake::joined("setMenuEnabled", {static_cast<int>(commandId), enabled ? 1 : 0}));
+}
+
 void startTimer(WindowHandle window, unsigned timerId, unsigned periodMs) {
     state().timers.insert(timerId);
     record(window, fake::joined("startTimer", {static_cast<int>(timerId), static_cast<int>(periodMs)}));
@@ -344,7 +349,7 @@ void TorvixApp::resizeRenderTarget(int width, int height) {
 
 TorvixApp::~TorvixApp() = default;
 
-void copySheetCell(int destX, int destY, int sheetX, int sheetY) {
+void copySheetCell(int destX, int destY, int sheetX, int sheetY, bool locked) {
     fake::record("copy dest=(" + std::to_string(destX) + "," + std::to_string(destY) + ") sheet=(" +
-                 std::to_string(sheetX) + "," + std::to_string(sheetY) + ")");
+                 std::to_string(sheetX) + "," + std::to_string(sheetY) + ")" + (locked ? " locked" : ""));
 }

@@ -41,6 +41,7 @@ struct WindowSystemState {
     std::string title;
     std::map<unsigned, std::string> menuTexts;
     std::map<unsigned, bool> menuChecks;
+    std::map<unsigned, bool> menuEnabled;
     bool destroyed = false;
     std::vector<std::string> log;
 };

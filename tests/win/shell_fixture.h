@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/history.h"
 #include "tests/support/memory_files.h"
 #include "tests/win/fake_window_system.h"
 #include "win/torvix_app.h"
@@ -40,6 +41,8 @@ class ShellTest : public testing::Test {
         fake::reset();
         memfs::reset();
         board = Board{};
+        std::memset(&history, 0, sizeof history);
+        clearLocks();
         board.tilesWide = 20;
         board.tilesHigh = 10;
         app.hwnd = fake::windowHandle();

@@ -1,0 +1,98 @@
+// The history's ring: steps that fall off a full ring move into its base, so every position left stays exact.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "core/board.h"
+#include "core/generator.h"
+#include "core/history.h"
+#include "core/power.h"
+#include "render/tile_drawing.h"
+
+namespace {
+
+struct Position {
+    std::vector<std::uint8_t> tiles;
+    std::vector<std::uint8_t> locked;
+    std::uint32_t moves;
+    bool operator==(const Position&) const = default;
+};
+
+Position now() {
+    return {std::vector<std::uint8_t>(board.tiles, board.tiles + kGridCells),
+            std::vector<std::uint8_t>(locks.cell, locks.cell + kGridCells), board.moveCount};
+}
+
+// A step as play makes it: the board changes, then the step is recorded.
+void play(Step step) {
+    std::uint8_t& v = board.tiles[cellIndex(step.x, step.y)];
+    switch (step.kind) {
+        case StepKind::Turn:
+            v = rotateLinks(v);
+            ++board.moveCount;
+            break;
+        case StepKind::TurnBack:
+            v = rotateLinksBack(v);
+            ++board.moveCount;
+            break;
+        case StepKind::Restart:
+            std::memcpy(board.tiles, currentGame().startTiles, kGridCells);
+            board.moveCount = currentGame().startMoves;
+            clearLocks();
+            break;
+        case StepKind::Lock:
+            toggleLock(step.x, step.y);
+            break;
+        default:
+            clearLocks();
+            break;
+    }
+    recordStep(step);
+}
+
+TEST(HistoryRing, AnOverflowingRingKeepsTheLastStepsAndFoldsTheOlderOnesIntoItsBase) {
+    std::srand(3);
+    std::memset(&history, 0, sizeof history);
+    board.tilesWide = 20;
+    board.tilesHigh = 10;
+    resetBoard();
+    generatePuzzle();
+    scrambleBoard();
+    updatePower();
+    flushDirtyTiles();
+    board.moveCount = 7;
+    startHistory(false);
+
+    // The first steps fall off: a lock, a restart, a lock again and turns, so the base takes each kind.
+    const Step first[] = {{StepKind::Turn, 1, 1, 0},     {StepKind::Lock, 2, 2, 0},
+                          {StepKind::Restart, 0, 0, 0},  {StepKind::Lock, 3, 3, 0},
+                          {StepKind::TurnBack, 4, 4, 0}, {StepKind::UnlockAll, 0, 0, 0},
+                          {StepKind::Lock, 5, 5, 0}};
+    constexpr std::uint32_t kFallOff = std::size(first);
+    for (const Step& step : first) play(step);
+    const Position oldestLeft = now();
+    EXPECT_EQ(oldestLeft.moves, 8u) << "the start's 7 and one turn back after the restart";
+    for (std::uint32_t i = 0; i < kHistorySteps; ++i) {
+        play({i % 3 ? StepKind::Turn : StepKind::TurnBack, static_cast<std::uint8_t>(i % 20),
+              static_cast<std::uint8_t>(i / 20 % 10), 0});
+    }
+    const Position last = now();
+    EXPECT_EQ(currentGame().kept, kHistorySteps);
+
+    while (stepToUndo()) stepBack();
+    rebuildPosition();
+    EXPECT_TRUE(now() == oldestLeft);
+    EXPECT_EQ(locks.count, 1u);
+    while (stepToRedo()) stepForward();
+    rebuildPosition();
+    EXPECT_TRUE(now() == last);
+    EXPECT_EQ(board.moveCount, 8 + kHistorySteps);
+    EXPECT_EQ(currentGame().oldest, kFallOff);
+    // The other tests of this program draw boards and expect no locks.
+    clearLocks();
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+// Undo, Redo and Restart, and New or Load taken back: sequences of steps checked against a model history.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/history.h"
+#include "core/power.h"
+#include "render/tile_drawing.h"
+#include "tests/sound/riff_builder.h"
+#include "tests/support/fake_audio_engine.h"
+#include "tests/support/memory_files.h"
+#include "tests/win/fake_window_system.h"
+#include "tests/win/one_click_from_win.h"
+#include "tests/win/shell_fixture.h"
+#include "win/torvix_app.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// What a player sees of a position: the size, every board cell with its power and lock, and the counter.
+struct Seen {
+    int wide = 0;
+    int high = 0;
+    std::uint32_t moves = 0;
+    std::vector<std::uint8_t> cells;
+    std::vector<std::uint8_t> locked;
+    bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& s, std::ostream* os) {
+    unsigned sum = 0;
+    for (std::uint8_t c : s.cells) sum = sum * 31 + c;
+    for (std::uint8_t c : s.locked) sum = sum * 7 + c;
+    *os << s.wide << " x " << s.high << ", " << s.moves << " moves, cells " << std::hex << sum << std::dec;
+}
+
+Seen seen() {
+    Seen s{board.tilesWide, board.tilesHigh, board.moveCount, {}, {}};
+    for (int x = 0; x < board.tilesWide; ++x) {
+        for (int y = 0; y < board.tilesHigh; ++y) {
+            s.cells.push_back(board.tiles[cellIndex(x, y)]);
+            s.locked.push_back(locks.cell[cellIndex(x, y)]);
+        }
+    }
+    return s;
+}
+
+// Cells the sequences turn; none is the source of the seeded games below.
+constexpr Point kCells[] = {{0, 0}, {4, 2}, {7, 1}, {2, 5}};
+
+class Undo : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        app.soundOn = false;
+        app.createDeviceResources();
+        // A 9 x 7 game with three moves in the save file, for the loads.
+        std::srand(5);
+        startGame(9, 7);
+        for (int i = 0; i < 3; ++i) app.clickCell(1, i);
+        send(Msg::kCommand, CMD_SAVE);
+        // Then the 20 x 10 game of the sequences, as the first game of a run: nothing before it to take back.
+        std::memset(&history, 0, sizeof history);
+        board.solved = 1;
+        std::srand(17);
+        startGame(20, 10);
+        ASSERT_FALSE(board.solved);
+        for (Point c : kCells) ASSERT_FALSE(c.x == board.sourceX && c.y == board.sourceY);
+        log().clear();
+    }
+
+    // The voice goes before the click's bytes do.
+    void TearDown() override {
+        app.prepareSound({nullptr, 0});
+        ShellTest::TearDown();
+    }
+
+    void switchSoundOn() {
+        app.soundOn = true;
+        app.clickSound = {click.data(), static_cast<std::uint32_t>(click.size())};
+        fakeaudio::reset();
+        app.prepareSound(app.clickSound);
+    }
+
+    void startGame(int wide, int high) {
+        board.tilesWide = static_cast<std::uint8_t>(wide);
+        board.tilesHigh = static_cast<std::uint8_t>(high);
+        send(Msg::kCommand, CMD_START_GAME);
+    }
+
+    // A press at the centre of a cell, wherever the window has put the board.
+    LResult pressCell(Point cell, unsigned button = Msg::kLeftButtonDown, WParam keys = 0) {
+        const int x = app.drawX + (2 * cell.x + 1) * app.drawWidth / (2 * board.tilesWide);
+        const int y = app.drawY + (2 * cell.y + 1) * app.drawHeight / (2 * board.tilesHigh);
+        return send(button, keys,
+                    static_cast<LParam>(static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x)));
+    }
+
+    // Undo and Redo as the menu shows them when it opens.
+    std::pair<bool, bool> greyedMenu() {
+        send(Msg::kInitMenuPopup);
+        return {fake::state().menuEnabled[CMD_UNDO], fake::state().menuEnabled[CMD_REDO]};
+    }
+
+    static bool anyLocked() { return locks.count != 0; }
+
+    const riff::Bytes click = riff::RiffBuilder()
+                                  .chunk("fmt ", riff::pcmFormat(1, 44100, 8))
+                                  .chunk("data", riff::samples(300))
+                                  .build();
+};
+
+// The history a player expects: positions in a line, the one shown, and where Undo stops.
+struct Model {
+    std::vector<Seen> line;
+    // For each position, where its game starts in the line.
+    std::vector<std::size_t> starts = {0};
+    std::size_t at = 0;
+    // The first position Undo can reach: a second New or Load cuts off the game before the last one.
+    std::size_t floor = 0;
+
+    void step(const Seen& s) {
+        const std::size_t start = starts[at];
+        line.resize(at + 1);
+        starts.resize(at + 1);
+        line.push_back(s);
+        starts.push_back(start);
+        ++at;
+    }
+    void newGame(const Seen& s) {
+        floor = starts[at];
+        step(s);
+        starts[at] = at;
+    }
+};
+
+// L, R: a left or right click on kCells[digit]; K, H: a middle click or a Shift+click there, a lock; A:
+// Unlock all; U, D: Ctrl+Z, Ctrl+Y; S: Restart; N: New with the same size; W: New at 12 x 8; O: Load of the
+// saved 9 x 7 game.
+TEST_F(Undo, SequencesOfStepsMoveAlongOneLineOfPositions) {
+    const char* const sequences[] = {
+        "L0 L1 R2 U U D U D D D",     "L0 R1 U L2 D U U U U",    "R0 R0 S U D U U D D",
+        "L1 S S U U U D D D",         "L0 N U D U L1 D U U",     "L0 W L1 U U D D",
+        "L0 N L1 N U U U U D D D",    "R3 O L2 U U D D U U U",   "L0 O U L1 O U U U U",
+        "K0 H1 U U D D K0 A U D U U", "K1 L1 R1 L0 U U K1 L1 D", "K0 L1 S U N U O U W U",
+        "H2 A K2 A U U U D D",
+    };
+    for (const char* sequence : sequences) {
+        SCOPED_TRACE(sequence);
+        std::memset(&history, 0, sizeof history);
+        board.solved = 1;
+        std::srand(17);
+        startGame(20, 10);
+        Model model;
+        model.line = {seen()};
+        std::istringstream words(sequence);
+        std::string word;
+        while (words >> word) {
+            SCOPED_TRACE("after " + word);
+            const int digit = word.size() > 1 ? word[1] - '0' : 0;
+            switch (word[0]) {
+                case 'L':
+                case 'R': {
+                    const Seen before = seen();
+                    const Point cell = kCells[digit];
+                    log().clear();
+                    EXPECT_EQ(pressCell(cell, word[0] == 'L' ? Msg::kLeftButtonDown : Msg::kRightButtonDown),
+                              0);
+                    if (isLocked(cell.x, cell.y)) {
+                        EXPECT_EQ(log(), Strings{}) << "a locked tile takes the press and does nothing";
+                        break;
+                    }
+                    model.step(seen());
+                    EXPECT_EQ(board.moveCount, before.moves + 1);
+                    break;
+                }
+                case 'K':
+                case 'H': {
+                    const Seen before = seen();
+                    if (word[0] == 'K') {
+                        pressCell(kCells[digit], Msg::kMiddleButtonDown);
+                    } else {
+                        pressCell(kCells[digit], Msg::kLeftButtonDown, kShiftHeld);
+                    }
+                    model.step(seen());
+                    EXPECT_EQ(board.moveCount, before.moves) << "locking is not a move";
+                    EXPECT_EQ(before.cells, model.line[model.at].cells);
+                    break;
+                }
+                case 'A':
+                    send(Msg::kCommand, CMD_UNLOCK_ALL);
+                    if (model.line[model.at].locked != seen().locked) model.step(seen());
+                    EXPECT_FALSE(anyLocked());
+                    break;
+                case 'U':
+                    send(Msg::kCommand, CMD_UNDO);
+                    if (model.at > model.floor) --model.at;
+                    break;
+                case 'D':
+                    send(Msg::kCommand, CMD_REDO);
+                    if (model.at + 1 < model.line.size()) ++model.at;
+                    break;
+                case 'S':
+                    send(Msg::kCommand, CMD_RESTART);
+                    model.step(seen());
+                    EXPECT_EQ(model.line[model.at], (Seen{model.line[model.starts[model.at]]}));
+                    break;
+                case 'N':
+                case 'W':
+                    startGame(word[0] == 'W' ? 12 : 20, word[0] == 'W' ? 8 : 10);
+                    model.newGame(seen());
+                    break;
+                case 'O':
+                    send(Msg::kCommand, CMD_LOAD);
+                    ASSERT_EQ(fake::state().title, "Torvix - loaded");
+                    model.newGame(seen());
+                    EXPECT_EQ(model.line[model.at].wide, 9);
+                    break;
+            }
+            EXPECT_EQ(seen(), model.line[model.at]) << "at position " << model.at;
+            EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: " + std::to_string(board.moveCount));
+            EXPECT_EQ(greyedMenu(), std::make_pair(model.at > model.floor, model.at + 1 < model.line.size()));
+            EXPECT_EQ(fake::state().menuEnabled[CMD_UNLOCK_ALL], anyLocked());
+        }
+    }
+}
+
+TEST_F(Undo, AnUndoneTurnIsShownAsAClickShowsItAndCountedBack) {
+    switchSoundOn();
+    const Point cell = kCells[1];
+    const std::uint8_t before = board.tiles[cellIndex(cell.x, cell.y)];
+    pressCell(cell);
+    const std::uint8_t after = board.tiles[cellIndex(cell.x, cell.y)];
+    app.setTitleStatus(kTitleSaved);
+    log().clear();
+    send(Msg::kCommand, CMD_UNDO);
+
+    const auto copy = [&](SheetColumn column, std::uint8_t value) {
+        return "copy dest=(" + std::to_string(cell.x * kTilePx) + "," + std::to_string(cell.y * kTilePx) +
+               ") sheet=(" + std::to_string(static_cast<int>(column) * kTilePx) + "," +
+               std::to_string(value * kTilePx) + ")";
+    };
+    const Strings shown = fake::events({"setTitle", "setMenuText", "copy", "render", "invalidate"});
+    ASSERT_GE(shown.size(), 6u);
+    // The turn back passes the halfway point of the turn it takes back: that turn's pressed picture. At rest
+    // it keeps the power it had until the flood redraws it, as after a click.
+    EXPECT_EQ(
+        Strings(shown.begin(), shown.begin() + 5),
+        (Strings{"setTitle Torvix", "setMenuText 32772 Moves: 0", copy(SheetColumn::Pressed, after & 0x1F),
+                 "render glow=0", copy(SheetColumn::Normal, rotateLinksBack(after) & 0x1F)}));
+    EXPECT_EQ(shown.back(), "invalidate");
+    EXPECT_EQ(board.tiles[cellIndex(cell.x, cell.y)], before);
+    EXPECT_TRUE(fakeaudio::waitFor("submit", 2)) << "the click sound plays for the click and for the undo";
+}
+
+TEST_F(Undo, ATakenBackGameOfAnotherSizeRefitsTheWindowAndIsDrawnWhole) {
+    pressCell(kCells[0]);
+    const Seen old = seen();
+    const Rect oldWindow = fake::state().window;
+    startGame(12, 8);
+    app.setTitleStatus(kTitleLoaded);
+    log().clear();
+    send(Msg::kCommand, CMD_UNDO);
+    EXPECT_EQ(seen(), old);
+    EXPECT_EQ(fake::state().window, oldWindow);
+    EXPECT_EQ(fake::state().title, "Torvix");
+    EXPECT_EQ(fake::events({"replaceBoardBitmap"}), Strings{"replaceBoardBitmap 20x10"});
+    EXPECT_EQ(fake::events({"copy"}).size(), 200u);
+    EXPECT_EQ(log().back(), "render glow=0");
+    // The next start keeps the size on screen.
+    EXPECT_EQ(memfs::saveFile()[9], 20);
+
+    send(Msg::kCommand, CMD_REDO);
+    EXPECT_EQ(board.tilesWide, 12);
+    EXPECT_EQ(board.moveCount, 0u);
+}
+
+TEST_F(Undo, AWonGameIsNotBroughtBackAndItsOwnStepsStayPut) {
+    const BoardCell leaf = layOneClickFromWin();
+    startHistory(false);
+    pressCell({leaf.column, leaf.row});
+    ASSERT_TRUE(board.solved);
+    EXPECT_EQ(greyedMenu(), std::make_pair(false, false));
+    const Seen won = seen();
+    send(Msg::kCommand, CMD_UNDO);
+    EXPECT_EQ(seen(), won);
+
+    startGame(20, 10);
+    EXPECT_EQ(greyedMenu(), std::make_pair(false, false));
+    send(Msg::kCommand, CMD_UNDO);
+    EXPECT_EQ(board.moveCount, 0u);
+    EXPECT_FALSE(board.solved);
+}
+
+TEST_F(Undo, AGameIsWonAfterAnUndoAndARedoAndARestartOfTheWonGameStartsItAfresh) {
+    // Two clockwise turns of the leaf from solved.
+    const BoardCell leaf = layOneClickFromWin();
+    std::uint8_t& v = board.tiles[cellIndex(leaf.column, leaf.row)];
+    v = rotateLinksBack(v);
+    markAllDirty();
+    updatePower();
+    flushDirtyTiles();
+    startHistory(false);
+    const Seen start = seen();
+    const Point at = {leaf.column, leaf.row};
+
+    pressCell(at);
+    send(Msg::kCommand, CMD_UNDO);
+    send(Msg::kCommand, CMD_REDO);
+    EXPECT_EQ(board.moveCount, 1u);
+    log().clear();
+    pressCell(at);
+    ASSERT_TRUE(board.solved);
+    EXPECT_EQ(fake::events({"render", "sleep", "startTimer"}),
+              (Strings{"render glow=0", "render glow=1", "sleep 250", "startTimer 1 250"}));
+    EXPECT_EQ(board.moveCount, 2u);
+
+    send(Msg::kTimer, TIMER_GLOW);
+    send(Msg::kCommand, CMD_RESTART);
+    EXPECT_FALSE(board.solved);
+    EXPECT_TRUE(fake::state().timers.empty()) << "the celebration stops";
+    EXPECT_EQ(seen(), start);
+    EXPECT_EQ(greyedMenu(), std::make_pair(false, false));
+}
+
+TEST_F(Undo, ALockIsDrawnFromTheLockedSheetWithoutAMoveOrASoundAndUndoTakesItOff) {
+    const Point cell = kCells[2];
+    const std::uint8_t value = board.tiles[cellIndex(cell.x, cell.y)];
+    const std::string at = "copy dest=(" + std::to_string(cell.x * kTilePx) + "," +
+                           std::to_string(cell.y * kTilePx) + ") sheet=(32," +
+                           std::to_string(value * kTilePx) + ")";
+    switchSoundOn();
+    app.setTitleStatus(kTitleSaved);
+    fakeaudio::mirrorInto(&log());
+    log().clear();
+    EXPECT_EQ(pressCell(cell, Msg::kMiddleButtonDown), 0);
+    fakeaudio::mirrorInto(nullptr);
+    // Neither the counter, nor the title, nor the sound.
+    EXPECT_EQ(log(), (Strings{at + " locked", "invalidate"}));
+    send(Msg::kCommand, CMD_UNDO);
+    send(Msg::kCommand, CMD_REDO);
+    EXPECT_EQ(fake::events({"copy"}), (Strings{at + " locked", at, at + " locked"}));
+    EXPECT_EQ(board.moveCount, 0u);
+}
+
+TEST_F(Undo, TheWinIgnoresLocksAndTheSpinTurnsLockedTilesToo) {
+    const BoardCell leaf = layOneClickFromWin();
+    startHistory(false);
+    for (int x = 0; x < board.tilesWide; ++x)
+        for (int y = 0; y < board.tilesHigh; ++y)
+            if (x != leaf.column || y != leaf.row) app.lockCell(x, y);
+    pressCell({leaf.column, leaf.row});
+    ASSERT_TRUE(board.solved);
+    EXPECT_EQ(greyedMenu(), std::make_pair(false, false));
+    EXPECT_FALSE(fake::state().menuEnabled[CMD_UNLOCK_ALL]) << "locks stay as they are on a won board";
+
+    log().clear();
+    for (int i = 0; i < 20; ++i) send(Msg::kTimer, TIMER_SPIN);
+    const Strings copies = fake::events({"copy"});
+    ASSERT_EQ(copies.size(), 20u);
+    int locked = 0;
+    for (const std::string& c : copies) locked += c.ends_with(" locked");
+    EXPECT_GT(locked, 15) << "all but one tile are locked, and spin";
+}
+
+}  // namespace
