@@ -122,6 +122,8 @@ void TorvixApp::newGame() {
     if (!recreateBoardBitmap()) return;
     writeSettings(kNoFile);
     resetBoard();
+    // The cursor of a new board, new or loaded, waits for an arrow key to appear on its source.
+    cursor = {};
     updateMoveCounter();
     // With sound off too, so that switching it on makes the next click heard at once.
     prepareSound(clickSound);
@@ -208,7 +210,10 @@ int TorvixApp::onScreenTilePx() const {
 void TorvixApp::onLoad() {
     const bool loaded = loadGame();
     // A loaded game is played like a new one: after a win the prepared sound is the victory's.
-    if (loaded) prepareSound(clickSound);
+    if (loaded) {
+        prepareSound(clickSound);
+        cursor = {};
+    }
     setTitleStatus(loaded ? kTitleLoaded : kTitleLoadFailed);
     // Whatever the outcome, the header then says what is in effect.
     writeSettings(kNoFile);

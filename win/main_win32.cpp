@@ -37,8 +37,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         TorvixApp app;
         theApp = &app;
         if (SUCCEEDED(app.initialize())) {
+            // Resources of the program's own image live as long as the process; nothing to free.
+            HACCEL accelerators =
+                LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAcceleratorsId));
             MSG message;
             while (!mainWindowDestroyed && GetMessageW(&message, nullptr, 0, 0) > 0) {
+                if (accelerators && message.hwnd == app.hwnd &&
+                    TranslateAcceleratorW(app.hwnd, accelerators, &message))
+                    continue;
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
             }

@@ -55,10 +55,17 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
             BoardCell cell;
             if (!cellAtPoint(signedLowWord(lParam), signedHighWord(lParam), cell))
                 return WindowSystem::defaultHandling(window, message, wParam, lParam);
+            // The mouse takes over; the next arrow key brings the cursor back at the source.
+            cursor.shown = false;
             clickCell(cell.column, cell.row,
                       message == Msg::kRightButtonDown ? Turn::CounterClockwise : Turn::Clockwise);
             return 0;
         }
+        case Msg::kKeyDown:
+            // The low word counts the repeats of a held key that arrived as one message.
+            if (onKeyDown(static_cast<unsigned>(wParam), lowWord(static_cast<std::uintptr_t>(lParam))))
+                return 0;
+            break;
         case Msg::kSizing:
             constrainSizing(static_cast<unsigned>(wParam), *reinterpret_cast<Rect*>(lParam));
             return 1;

@@ -60,6 +60,11 @@ void invalidate(WindowHandle) {}
 void beginPaint(WindowHandle) {}
 void endPaint(WindowHandle) {}
 void sleepMs(unsigned) {}
+// Held for every other Enter, so that keys turn tiles both ways.
+bool shiftDown() {
+    static bool held = false;
+    return held = !held;
+}
 void destroyWindow(WindowHandle) {}
 LResult defaultHandling(WindowHandle, unsigned, WParam, LParam) { return 0; }
 void runModalDialog(WindowHandle, int, DialogProcedure, LParam) {}
@@ -136,8 +141,8 @@ const std::uint8_t kSound[] = {'R', 'I', 'F',  'F',  44, 0,    0,    0,    'W', 
                                0,   0,   0x44, 0xAC, 0,  0,    1,    0,    8,    0,    'd',  'a',  't',
                                'a', 8,   0,    0,    0,  0x80, 0x90, 0xA0, 0x90, 0x80, 0x70, 0x60, 0x70};
 
-// A new game, clicks all over the board, a win and the celebration, counted; gives the clicks that turned
-// a tile.
+// A new game, clicks all over the board, keys, a win and the celebration, counted; gives the clicks that
+// turned a tile.
 std::uint32_t playAGame(TorvixApp& app) {
     app.hwnd = kWindow;
     app.clickSound = app.victorySound = {kSound, sizeof kSound};
@@ -148,6 +153,10 @@ std::uint32_t playAGame(TorvixApp& app) {
         int x = std::rand() % 1400, y = std::rand() % 700;
         app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, static_cast<LParam>(y << 16 | x));
     }
+    // Then from the keyboard: the cursor about the board, held keys, and turns both ways.
+    for (unsigned key :
+         {Key::kHome, Key::kRight, Key::kReturn, Key::kDown, Key::kLeft, Key::kReturn, Key::kUp})
+        app.handleMessage(kWindow, Msg::kKeyDown, key, 3);
     // Random clicks seldom solve a board; the win is played out on one that a click solves.
     std::uint32_t moves = board.moveCount;
     if (!board.solved) {
