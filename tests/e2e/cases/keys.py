@@ -141,7 +141,8 @@ class KeyboardTest(GameTestCase):
         session.wait_title("Torvix - loaded")
         crop, loaded = read(session, 20, 10, "loaded", until=lambda b, outlined: b.cells[target].links == want)
         session.wait_menu_text("Moves: 1")
-        self.assertEqual({at: c.links for at, c in loaded.cells.items()}, {at: c.links for at, c in saved.cells.items()})
+        self.assertEqual({at: c.links for at, c in loaded.cells.items()},
+                         {at: c.links for at, c in saved.cells.items()})
         self.assertConsistent(loaded)
         self.assertIsNone(outline(crop)[0], "a loaded game shows the cursor before any arrow key")
 
