@@ -46,3 +46,10 @@ bool TorvixApp::onKeyDown(unsigned key, unsigned repeats) {
     }
     return false;
 }
+
+void TorvixApp::hideCursor() {
+    if (!cursor.shown) return;
+    cursor.shown = false;
+    // A whole frame without the outline, whichever cells the turn that follows draws again.
+    render(false);
+}

@@ -65,6 +65,8 @@ class TorvixApp {
     void onTimer(unsigned id);
     // A key pressed over the board, `repeats` times; false for a key the board does not play with.
     bool onKeyDown(unsigned key, unsigned repeats);
+    // The mouse takes over from the keyboard: the outline goes until the next arrow key.
+    void hideCursor();
 
     // Geometry, in device pixels.
     Point maxBoardTiles() const;

@@ -55,8 +55,7 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
             BoardCell cell;
             if (!cellAtPoint(signedLowWord(lParam), signedHighWord(lParam), cell))
                 return WindowSystem::defaultHandling(window, message, wParam, lParam);
-            // The mouse takes over; the next arrow key brings the cursor back at the source.
-            cursor.shown = false;
+            hideCursor();
             clickCell(cell.column, cell.row,
                       message == Msg::kRightButtonDown ? Turn::CounterClockwise : Turn::Clockwise);
             return 0;

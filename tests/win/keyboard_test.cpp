@@ -145,6 +145,7 @@ TEST_F(Keyboard, EnterAndShiftEnterTurnTheCursorTileExactlyAsLeftAndRightClicksD
 
         board = *start;
         app.shownMoves = 0;
+        app.cursor.shown = false;
         fake::state().timers.clear();
         log().clear();
         press(at.x * 64 + 32, at.y * 64 + 32, c.button);
@@ -215,11 +216,21 @@ TEST_F(Keyboard, AMouseTurnHidesTheCursorButAMissOrAClickOnASolvedBoardDoesNot) 
         SCOPED_TRACE(c.name);
         board.solved = c.solved;
         placeCursor(5, 4);
+        log().clear();
         press(c.at.x, c.at.y, c.button);
         EXPECT_EQ(app.cursor.shown, !c.hides);
+        // The outline leaves the screen in a whole frame of its own, before the turn's pressed picture.
+        const Strings actions = fake::actions();
+        EXPECT_EQ(!actions.empty() && actions.front() == "render glow=0", c.hides);
     }
-    // Back after a mouse turn, the cursor starts again from the source.
+    // Without a cursor shown, a click draws just what it always did.
     board.solved = 0;
+    app.cursor.shown = false;
+    log().clear();
+    press(100, 100);
+    ASSERT_FALSE(fake::actions().empty());
+    EXPECT_EQ(fake::actions().front().rfind("setMenuText", 0), 0u) << fake::actions().front();
+    // Back after a mouse turn, the cursor starts again from the source.
     placeCursor(9, 9);
     press(100, 100);
     key(Key::kDown);
