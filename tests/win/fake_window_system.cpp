@@ -69,8 +69,7 @@ std::uint32_t parseUnsigned(const std::string& text) {
 bool isQuery(std::string_view event) {
     std::string_view kind = event.substr(0, event.find(' '));
     return kind == "workArea" || kind == "adjustWindowRect" || kind == "windowRect" || kind == "clientRect" ||
-           kind == "dpiForWindow" || kind == "userData" || kind == "editNumber" || kind == "isMaximised" ||
-           kind == "shiftDown";
+           kind == "dpiForWindow" || kind == "userData" || kind == "editNumber" || kind == "isMaximised";
 }
 
 Rect clientOf(Rect outer) {
@@ -251,10 +250,8 @@ void beginPaint(WindowHandle window) { record(window, "beginPaint"); }
 void endPaint(WindowHandle window) { record(window, "endPaint"); }
 void sleepMs(unsigned ms) { record(fake::joined("sleep", {static_cast<int>(ms)})); }
 
-bool shiftDown() {
-    record("shiftDown");
-    return state().shiftDown;
-}
+// A query that changes nothing, so the log leaves it out.
+bool shiftDown() { return state().shiftDown; }
 
 void destroyWindow(WindowHandle window) {
     state().destroyed = true;
