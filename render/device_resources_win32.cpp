@@ -8,6 +8,7 @@
 #include <wrl/client.h>
 
 #include "core/board.h"
+#include "render/cursor_outline.h"
 #include "render/frame_plan.h"
 #include "render/image_store.h"
 #include "render/tile_drawing.h"
@@ -78,6 +79,20 @@ void drawEffect(ID2D1DeviceContext* context, ID2D1Effect* effect, const D2D1_POI
     output->Release();
 }
 
+// Last in the frame, over the board and its glow, so that a frame of any part of the window redraws the
+// outline where it overlaps that part.
+void drawCursor(const TorvixApp& app) {
+    if (!app.cursor.shown || !app.cursorBrush) return;
+    CursorOutline outline;
+    if (!planCursorOutline({app.drawX, app.drawY, app.drawWidth, app.drawHeight, board.tilesWide,
+                            board.tilesHigh, app.cursor.column, app.cursor.row},
+                           outline))
+        return;
+    app.renderTarget->DrawRectangle(
+        D2D1::RectF(outline.centreLeft(), outline.centreTop(), outline.centreRight(), outline.centreBottom()),
+        app.cursorBrush, static_cast<float>(outline.strokeWidth));
+}
+
 }  // namespace
 
 std::int32_t TorvixApp::createDeviceResources() {
@@ -94,6 +109,9 @@ std::int32_t TorvixApp::createDeviceResources() {
     HRESULT hr = d2dFactory->CreateHwndRenderTarget(targetProperties, windowProperties, &renderTarget);
     if (FAILED(hr)) return hr;
     renderTarget->SetTransform(D2D1::Matrix3x2F::Identity());
+    // White is in no tile's picture, so the outline stands out from every look, lit, dark or glowing.
+    if (FAILED(renderTarget->CreateSolidColorBrush(D2D1::ColorF(1.0f, 1.0f, 1.0f, 1.0f), &cursorBrush)))
+        cursorBrush = nullptr;
 
     hr = loadTileSheet(renderTarget, kTileSheetId, &tileSheet);
     if (FAILED(hr)) return hr;
@@ -142,6 +160,7 @@ void TorvixApp::discardDeviceResources() {
     release(boardBitmap);
     release(tileSheet);
     release(lockedSheet);
+    release(cursorBrush);
 }
 
 bool TorvixApp::replaceBoardBitmap() {
@@ -193,6 +212,7 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
         drawEffect(deviceContext, blurEffect, nullptr);
         deviceContext->SetTransform(D2D1::Matrix3x2F::Identity());
     }
+    drawCursor(*this);
     status = renderTarget->EndDraw();
     // The state a frame ends in is reported once by the next check, whatever the window does meanwhile;
     // taking it here leaves the check before the next frame with the window's state at that time.

@@ -133,6 +133,8 @@ void TorvixApp::newGame() {
     resetBoard();
     // Before the board is drawn, so that no tile of the new game shows the old game's lock.
     clearLocks();
+    // The cursor of a new board, new or loaded, waits for an arrow key to appear on its source.
+    cursor = {};
     updateMoveCounter();
     // With sound off too, so that switching it on makes the next click heard at once.
     prepareSound(clickSound);
@@ -242,6 +244,7 @@ void TorvixApp::onLoad() {
             markAllDirty();
             flushDirtyTiles();
         }
+        cursor = {};
     }
     setTitleStatus(loaded ? kTitleLoaded : kTitleLoadFailed);
     // Whatever the outcome, the header then says what is in effect.

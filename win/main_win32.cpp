@@ -42,7 +42,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                 LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAcceleratorsId));
             MSG message;
             while (!mainWindowDestroyed && GetMessageW(&message, nullptr, 0, 0) > 0) {
-                if (accelerators && TranslateAcceleratorW(app.hwnd, accelerators, &message)) continue;
+                if (accelerators && message.hwnd == app.hwnd &&
+                    TranslateAcceleratorW(app.hwnd, accelerators, &message))
+                    continue;
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
             }

@@ -5,6 +5,7 @@
 
 #include "save/file_port.h"
 #include "sound/audio_target.h"
+#include "win/board_cursor.h"
 #include "win/window_types.h"
 
 struct ID2D1Factory;
@@ -12,6 +13,7 @@ struct ID2D1HwndRenderTarget;
 struct ID2D1DeviceContext;
 struct ID2D1Effect;
 struct ID2D1Bitmap;
+struct ID2D1SolidColorBrush;
 struct Settings;
 
 // A WAVE image inside the program's resources, which live as long as the process.
@@ -70,6 +72,10 @@ class TorvixApp {
     // Greys Undo, Redo and Unlock all when they have nothing to do; run as the menu opens.
     void updateHistoryMenu();
     void onTimer(unsigned id);
+    // A key pressed over the board, `repeats` times; false for a key the board does not play with.
+    bool onKeyDown(unsigned key, unsigned repeats);
+    // The mouse takes over from the keyboard: the outline goes until the next arrow key.
+    void hideCursor();
 
     // Geometry, in device pixels.
     Point maxBoardTiles() const;
@@ -128,6 +134,9 @@ class TorvixApp {
     ID2D1Bitmap* tileSheet = nullptr;
     // The same sheet in the locked look, from BITMAP resource 131.
     ID2D1Bitmap* lockedSheet = nullptr;
+    // Null leaves frames without the cursor's outline.
+    ID2D1SolidColorBrush* cursorBrush = nullptr;
+    BoardCursor cursor;
     AudioTarget audio;
     SoundResource clickSound = {nullptr, 0};
     SoundResource victorySound = {nullptr, 0};

@@ -66,15 +66,22 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                 return WindowSystem::defaultHandling(window, message, wParam, lParam);
             if (message == Msg::kMiddleButtonDown ||
                 (message == Msg::kLeftButtonDown && (wParam & kShiftHeld))) {
+                hideCursor();
                 lockCell(cell.column, cell.row);
                 return 0;
             }
             // A locked tile is meant to stay as it is: the press is taken, and nothing happens.
             if (isLocked(cell.column, cell.row)) return 0;
+            hideCursor();
             clickCell(cell.column, cell.row,
                       message == Msg::kRightButtonDown ? Turn::CounterClockwise : Turn::Clockwise);
             return 0;
         }
+        case Msg::kKeyDown:
+            // The low word counts the repeats of a held key that arrived as one message.
+            if (onKeyDown(static_cast<unsigned>(wParam), lowWord(static_cast<std::uintptr_t>(lParam))))
+                return 0;
+            break;
         case Msg::kSizing:
             constrainSizing(static_cast<unsigned>(wParam), *reinterpret_cast<Rect*>(lParam));
             return 1;

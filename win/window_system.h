@@ -30,6 +30,8 @@ void invalidate(WindowHandle window);
 void beginPaint(WindowHandle window);
 void endPaint(WindowHandle window);
 void sleepMs(unsigned ms);
+// Whether Shift was held when the key message being handled was sent.
+bool shiftDown();
 void destroyWindow(WindowHandle window);
 LResult defaultHandling(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
 

@@ -16,6 +16,9 @@ static_assert(Msg::kCreate == WM_CREATE && Msg::kDestroy == WM_DESTROY && Msg::k
               Msg::kExitSizeMove == WM_EXITSIZEMOVE && Msg::kDpiChanged == WM_DPICHANGED);
 static_assert(Msg::kRightButtonDown == WM_RBUTTONDOWN && Msg::kInitMenuPopup == WM_INITMENUPOPUP &&
               Msg::kMiddleButtonDown == WM_MBUTTONDOWN && kShiftHeld == MK_SHIFT);
+static_assert(Msg::kKeyDown == WM_KEYDOWN && Key::kReturn == VK_RETURN && Key::kSpace == VK_SPACE &&
+              Key::kHome == VK_HOME && Key::kLeft == VK_LEFT && Key::kUp == VK_UP &&
+              Key::kRight == VK_RIGHT && Key::kDown == VK_DOWN);
 static_assert(SizingEdge::kLeft == WMSZ_LEFT && SizingEdge::kBottomRight == WMSZ_BOTTOMRIGHT &&
               SizingEdge::kTopRight == WMSZ_TOPRIGHT && SizingEdge::kBottom == WMSZ_BOTTOM);
 
@@ -108,6 +111,8 @@ void beginPaint(WindowHandle window) { BeginPaint(window, &paintState); }
 void endPaint(WindowHandle window) { EndPaint(window, &paintState); }
 
 void sleepMs(unsigned ms) { Sleep(ms); }
+
+bool shiftDown() { return GetKeyState(VK_SHIFT) < 0; }
 
 void destroyWindow(WindowHandle window) { DestroyWindow(window); }
 

@@ -43,6 +43,7 @@ constexpr unsigned kPaint = 0x000F;
 constexpr unsigned kEraseBackground = 0x0014;
 constexpr unsigned kGetMinMaxInfo = 0x0024;
 constexpr unsigned kDisplayChange = 0x007E;
+constexpr unsigned kKeyDown = 0x0100;
 constexpr unsigned kInitDialog = 0x0110;
 constexpr unsigned kCommand = 0x0111;
 constexpr unsigned kTimer = 0x0113;
@@ -57,6 +58,17 @@ constexpr unsigned kDpiChanged = 0x02E0;
 
 // The button-message flag of a Shift key held down (MK_SHIFT).
 constexpr WParam kShiftHeld = 0x0004;
+
+// The virtual-key codes the board plays with.
+namespace Key {
+constexpr unsigned kReturn = 0x0D;
+constexpr unsigned kSpace = 0x20;
+constexpr unsigned kHome = 0x24;
+constexpr unsigned kLeft = 0x25;
+constexpr unsigned kUp = 0x26;
+constexpr unsigned kRight = 0x27;
+constexpr unsigned kDown = 0x28;
+}  // namespace Key
 
 // Edge codes of a sizing drag (the WMSZ_ values).
 namespace SizingEdge {
@@ -104,5 +116,5 @@ constexpr int kSettingsDialogId = 132;
 constexpr int kTileSheetId = 130;
 constexpr int kLockedSheetId = 131;
 constexpr int kIconId = 134;
-// Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z, numbered after the menu they stand for.
+// The menu's keys with Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z, numbered after the menu they stand for.
 constexpr int kAcceleratorsId = 109;

@@ -47,6 +47,11 @@ void invalidate(WindowHandle) {}
 void beginPaint(WindowHandle) {}
 void endPaint(WindowHandle) {}
 void sleepMs(unsigned) {}
+// Held for every other Enter, so that keys turn tiles both ways.
+bool shiftDown() {
+    static bool held = false;
+    return held = !held;
+}
 void destroyWindow(WindowHandle) {}
 LResult defaultHandling(WindowHandle, unsigned, WParam, LParam) { return 0; }
 void runModalDialog(WindowHandle, int, DialogProcedure, LParam) {}

@@ -39,8 +39,8 @@ const std::uint8_t kSound[] = {'R', 'I', 'F',  'F',  44, 0,    0,    0,    'W', 
                                0,   0,   0x44, 0xAC, 0,  0,    1,    0,    8,    0,    'd',  'a',  't',
                                'a', 8,   0,    0,    0,  0x80, 0x90, 0xA0, 0x90, 0x80, 0x70, 0x60, 0x70};
 
-// A new game, clicks all over the board, a win and the celebration, counted; gives the turns shown, each
-// with the click sound: the clicks that turned a tile, and the turns undone and redone.
+// A new game, clicks all over the board, keys, a win and the celebration, counted; gives the turns shown,
+// each with the click sound: the clicks that turned a tile, and the turns undone and redone.
 std::uint32_t playAGame(TorvixApp& app) {
     app.hwnd = kWindow;
     app.clickSound = app.victorySound = {kSound, sizeof kSound};
@@ -67,6 +67,10 @@ std::uint32_t playAGame(TorvixApp& app) {
     for (unsigned command : {CMD_UNLOCK_ALL, CMD_UNDO, CMD_UNDO, CMD_REDO})
         app.handleMessage(kWindow, Msg::kCommand, command, 0);
     app.handleMessage(kWindow, Msg::kInitMenuPopup, 0, 0);
+    // Then from the keyboard: the cursor about the board, held keys, and turns both ways.
+    for (unsigned key :
+         {Key::kHome, Key::kRight, Key::kReturn, Key::kDown, Key::kLeft, Key::kReturn, Key::kUp})
+        app.handleMessage(kWindow, Msg::kKeyDown, key, 3);
     // Random clicks seldom solve a board; the win is played out on one that a click solves.
     std::uint32_t moves = board.moveCount + 2 * kTakenBack;
     if (!board.solved) {

@@ -243,6 +243,9 @@ void beginPaint(WindowHandle window) { record(window, "beginPaint"); }
 void endPaint(WindowHandle window) { record(window, "endPaint"); }
 void sleepMs(unsigned ms) { record(fake::joined("sleep", {static_cast<int>(ms)})); }
 
+// A query that changes nothing, so the log leaves it out.
+bool shiftDown() { return state().shiftDown; }
+
 void destroyWindow(WindowHandle window) {
     state().destroyed = true;
     record(window, "destroyWindow");

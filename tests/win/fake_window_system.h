@@ -34,6 +34,8 @@ struct WindowSystemState {
     std::size_t menuWrapsAtLength = 0;
     int menuWrapHeight = 18;
     bool maximised = false;
+    // Shift as the key messages find it.
+    bool shiftDown = false;
     bool failDeviceResources = false;
     bool failBoardBitmap = false;
 

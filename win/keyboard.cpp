@@ -1,0 +1,64 @@
+// Playing from the keyboard: the arrow keys and Home move the cursor, Enter turns the tile under it and
+// Space locks it.
+#include "core/board.h"
+#include "core/history.h"
+#include "win/torvix_app.h"
+#include "win/window_system.h"
+
+namespace {
+
+bool cursorMoveOf(unsigned key, CursorMove& move) {
+    switch (key) {
+        case Key::kLeft:
+            move = CursorMove::Left;
+            return true;
+        case Key::kUp:
+            move = CursorMove::Up;
+            return true;
+        case Key::kRight:
+            move = CursorMove::Right;
+            return true;
+        case Key::kDown:
+            move = CursorMove::Down;
+            return true;
+        case Key::kHome:
+            move = CursorMove::Home;
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TorvixApp::onKeyDown(unsigned key, unsigned repeats) {
+    if (CursorMove move; cursorMoveOf(key, move)) {
+        bool moved = false;
+        for (unsigned i = 0; i < repeats; ++i) moved |= moveCursor(cursor, move, board);
+        // Drawn at once, with the glow on a solved board, which a paint would drop.
+        if (moved) render(board.solved != 0);
+        return true;
+    }
+    if (key == Key::kReturn) {
+        // Enter is a left click on the cursor's tile and Shift+Enter a right click, ignored the same way on a
+        // solved board; a win part-way through the repeats ends them.
+        const Turn turn = WindowSystem::shiftDown() ? Turn::CounterClockwise : Turn::Clockwise;
+        // A locked tile takes no turn from the keys either.
+        if (cursor.shown && isLocked(cursor.column, cursor.row)) return true;
+        for (unsigned i = 0; i < repeats && cursor.shown && !board.solved; ++i)
+            clickCell(cursor.column, cursor.row, turn);
+        return true;
+    }
+    if (key == Key::kSpace) {
+        // Space is the middle click of the keys: each repeat toggles the lock again.
+        for (unsigned i = 0; i < repeats && cursor.shown; ++i) lockCell(cursor.column, cursor.row);
+        return true;
+    }
+    return false;
+}
+
+void TorvixApp::hideCursor() {
+    if (!cursor.shown) return;
+    cursor.shown = false;
+    // A whole frame without the outline, whichever cells the turn that follows draws again.
+    render(false);
+}
