@@ -27,11 +27,21 @@ def open_dialog(session, menu_keys, title):
     keys(session, *menu_keys)
     dialog = wait_until(f"the dialog {title!r}", lambda: find_dialog(session, title), 10)
     wait_until(f"{title!r} to take the focus", lambda: session.driver.ask("focus")["active"] == dialog["hwnd"], 10)
-    return dialog
+    # Found while it was being made, the dialog may not have been in its place yet.
+    return find_dialog(session, title)
 
 
 def wait_closed(session, title):
     wait_until(f"the dialog {title!r} to close", lambda: find_dialog(session, title) is None, 10)
+
+
+def assert_centred_on_window(test, session, title):
+    """The open dialog's centre is the game window's, as far as whole pixels allow."""
+    window, dialog = session.window()["window"], find_dialog(session, title)["window"]
+    for axis in (0, 1):
+        # Twice the distance between the centres: an odd leftover is halved with truncation, so at most 1.
+        twice = dialog[axis] + dialog[axis + 2] - window[axis] - window[axis + 2]
+        test.assertLessEqual(abs(twice), 1, f"the dialog at {dialog} is not centred on the window at {window}")
 
 
 def field(session, dialog, control):
@@ -81,6 +91,7 @@ class SettingsDialogTest(GameTestCase):
         dialog = self.open_settings()
         self.assertEqual((field(session, dialog, WIDTH_EDIT), field(session, dialog, HEIGHT_EDIT)), ("20", "10"))
         self.assertEqual(session.driver.ask("focus")["focus_id"], OK, "the keyboard focus is not on OK")
+        assert_centred_on_window(self, session, SETTINGS)
         session.settled(dialog["window"], "settings")
 
         keys(session, "Return")
@@ -177,6 +188,7 @@ class AboutDialogTest(GameTestCase):
         controls = session.driver.ask(f"controls {dialog['hwnd']}")["controls"]
         self.assertEqual([c["text"] for c in controls if c["class"] == "Static"][1], "Torvix 1.3.1")
         self.assertEqual(session.driver.ask("focus")["focus_id"], OK, "the keyboard focus is not on OK")
+        assert_centred_on_window(self, session, ABOUT)
         session.settled(dialog["window"], "about")
         keys(session, "Return")
         wait_closed(session, ABOUT)
