@@ -369,7 +369,7 @@ class Session:
             device = f'type file slave.pcm {{ type null }} file "|cat >>{self.capture}" format "raw"'
         else:
             device = "type null"
-        # Without any device XAudio2 crashes inside Wine, so every run gets one.
+        # A device of its own, so that no case hears or depends on the machine's sound card.
         self.alsa_config.write_text(f"pcm.!default {{ {device} }}\n")
         self.tmp = Path(tempfile.mkdtemp(prefix="torvix-e2e-"))
         self._start_xvfb()
