@@ -37,10 +37,15 @@ CONFIG: Config | None = None
 # - A virtual desktop's size is fixed in the prefix's registry, so a case that needs another monitor (one too
 #   small for the default board) would need a template of its own. With Managed=N the work area is the Xvfb
 #   screen, which each case chooses.
+# csmt=0: with Direct3D's command-stream thread on, showing a dialog can deadlock the game for good (the UI
+# thread waits in XSync while that thread waits in XGetGeometry); off, clicks cost no more (bench/wine_csmt.py).
 WINE_REGISTRY = (
     "REGEDIT4\r\n\r\n"
     "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"
     '"Managed"="N"\r\n'
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Wine\\Direct3D]\r\n"
+    '"csmt"=dword:00000000\r\n'
 )
 # Bump when the template recipe changes, so prefixes made by an older recipe are rebuilt.
 TEMPLATE_RECIPE = "3"
