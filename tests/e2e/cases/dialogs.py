@@ -227,7 +227,8 @@ class SettingsStressTest(GameTestCase):
             # An Esc that came before the dialog had the focus would go to the disabled game window.
             wait_until(f"Game Settings to take the focus (cycle {number})",
                        lambda: session.driver.ask("focus")["active"] == dialog["hwnd"], 10, 0.002)
-            session.input("key", "Escape")
+            # --delay 0 spares the 12 ms xdotool waits between a key's press and release.
+            session.input("key", "--delay", 0, "Escape")
             wait_until(f"Game Settings to close (cycle {number})", lambda: not find_dialog(session, SETTINGS), 10,
                        0.002)
 
