@@ -24,7 +24,7 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
 fi
 
 # With Direct3D's command-stream thread on, showing a dialog can hang the game for good under Wine; off,
-# clicks cost no more. Set in prefixes made before this line existed too.
+# clicks cost no more. Checked on every start, so that a prefix an older play.sh made gets it too.
 if ! grep -q '^"csmt"=dword:00000000' "$WINEPREFIX/user.reg"; then
     wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
     # Its desktop process was started without the screen the game gets below.
