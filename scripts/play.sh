@@ -23,10 +23,12 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
     ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 fi
 
-# Without any sound device the audio engine cannot start under Wine; play to nowhere then.
-if [[ ! -e /dev/snd/pcmC0D0p && -z ${ALSA_CONFIG_PATH:-} ]]; then
-    printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$data/alsa-null.conf"
-    export ALSA_CONFIG_PATH=$data/alsa-null.conf
+# With Direct3D's command-stream thread on, showing a dialog can hang the game for good under Wine; off,
+# clicks cost no more. Checked on every start, so that a prefix an older play.sh made gets it too.
+if ! grep -q '^"csmt"=dword:00000000' "$WINEPREFIX/user.reg"; then
+    wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+    # Its desktop process was started without the screen the game gets below.
+    wineserver -w
 fi
 
 if [[ -z ${DISPLAY:-} ]]; then

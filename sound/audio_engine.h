@@ -43,7 +43,7 @@ Result createWithVersionInfo(IXAudio2** engine, std::uint32_t flags, std::uint32
                              std::uint32_t version);
 Result create(IXAudio2** engine, std::uint32_t flags, std::uint32_t processor);
 
-// On the default output device, with no effect chain.
+// On the default output device, with no effect chain; fails, making nothing, where the system has none.
 Result createMasteringVoice(IXAudio2* engine, IXAudio2MasteringVoice** voice, std::uint32_t channels,
                             std::uint32_t sampleRate, std::uint32_t flags, std::uint32_t category);
 // With no callback, no send list (so it feeds the mastering voice) and no effect chain.

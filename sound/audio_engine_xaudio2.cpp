@@ -1,9 +1,13 @@
 // The audio engine as XAudio2 2.9, loaded at run time from the system folder.
 #include "win/win32.h"
 
+#include <mmdeviceapi.h>
+#include <wrl/client.h>
 #include <xaudio2.h>
 
 #include "sound/audio_engine.h"
+
+using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -14,6 +18,20 @@ using CreateFn = HRESULT(WINAPI*)(IXAudio2**, UINT32, XAUDIO2_PROCESSOR);
 HMODULE library = nullptr;
 CreateWithVersionInfoFn createWithVersionInfoEntry = nullptr;
 CreateFn createEntry = nullptr;
+
+// The engine's default device is the system's default render endpoint. Where the system names none, Wine's
+// engine crashes making the mastering voice (Windows fails cleanly), so the voice is made only once the
+// system has named one; an enumerator that cannot answer is taken as no device either.
+HRESULT findDefaultRenderEndpoint() {
+    ComPtr<IMMDeviceEnumerator> enumerator;
+    HRESULT hr = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_PPV_ARGS(&enumerator));
+    if (FAILED(hr)) return hr;
+    ComPtr<IMMDevice> endpoint;
+    hr = enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &endpoint);
+    if (SUCCEEDED(hr) && !endpoint) return E_NOTFOUND;
+    return hr;
+}
 
 }  // namespace
 
@@ -48,6 +66,7 @@ Result create(IXAudio2** engine, std::uint32_t flags, std::uint32_t processor) {
 
 Result createMasteringVoice(IXAudio2* engine, IXAudio2MasteringVoice** voice, std::uint32_t channels,
                             std::uint32_t sampleRate, std::uint32_t flags, std::uint32_t category) {
+    if (HRESULT hr = findDefaultRenderEndpoint(); FAILED(hr)) return hr;
     return engine->CreateMasteringVoice(voice, channels, sampleRate, flags, nullptr, nullptr,
                                         static_cast<AUDIO_STREAM_CATEGORY>(category));
 }

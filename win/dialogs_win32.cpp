@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "win/dialogs.h"
+#include "win/geometry.h"
 #include "win/window_system.h"
 
 static_assert(Msg::kInitDialog == WM_INITDIALOG && kEditLostFocus == EN_KILLFOCUS);
@@ -17,12 +18,24 @@ struct DialogStart {
     LParam parameter;
 };
 
+// The templates place a dialog at the owner's top-left corner, over its caption and menu; a player looks
+// for it over the middle of the game.
+void centreOnOwner(HWND dialog) {
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    if (!owner) return;
+    Point at = centredDialogOrigin(WindowSystem::windowRect(dialog), WindowSystem::windowRect(owner),
+                                   WindowSystem::workArea(owner));
+    SetWindowPos(dialog, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Every dialog runs through this frame, which keeps its procedure in the dialog's own slot (DWLP_USER),
 // so the window's user data stays the procedure's.
 INT_PTR CALLBACK dialogFrame(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* start = reinterpret_cast<DialogStart*>(lParam);
         SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(start));
+        // Still hidden: the system shows the dialog after this message, already in its place.
+        centreOnOwner(dialog);
         return start->procedure(dialog, message, wParam, start->parameter) ? TRUE : FALSE;
     }
     // The font and the controls are set up with messages that come before WM_INITDIALOG.

@@ -1,4 +1,6 @@
-// Window geometry in device pixels: layout, window fit, aspect lock, snapping and DPI changes.
+// Window geometry in device pixels: layout, window fit, aspect lock, snapping, DPI changes and dialog places.
+#include "win/geometry.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -45,6 +47,15 @@ Point smallestBoard(const TorvixApp& app) {
 }
 
 }  // namespace
+
+Point centredDialogOrigin(const Rect& dialog, const Rect& window, const Rect& work) {
+    int x = window.left + (window.width() - dialog.width()) / 2;
+    int y = window.top + (window.height() - dialog.height()) / 2;
+    // The far edges first, so that where both cannot hold, the near ones win.
+    x = std::max(std::min(x, work.right - dialog.width()), work.left);
+    y = std::max(std::min(y, work.bottom - dialog.height()), work.top);
+    return {x, y};
+}
 
 Rect TorvixApp::frame() const { return WindowSystem::adjustWindowRect({0, 0, 0, 0}, windowStyle, dpi); }
 

@@ -7,6 +7,8 @@
 //   command ID              post WM_COMMAND with ID to the main window
 //   click X Y               post a left press and release at client coordinates of the main window
 //   close                   post WM_CLOSE to the main window
+//   answers                 whether the game's thread handles a message sent to the main window within 5 s;
+//                           once it has, what it drew before is flushed to the X server
 //   show CMD                ShowWindow on the main window with CMD (3 maximise, 6 minimise, 9 restore)
 //   resize W H              give the main window a client area of W x H, keeping its top-left (as a program
 //                           would, not as a drag: no WM_SIZING and no WM_EXITSIZEMOVE)
@@ -432,6 +434,11 @@ std::string run(const std::string& line) {
         return postTo(hwnd, WM_LBUTTONUP, 0, at);
     }
     if (verb == "close") return postTo(hwnd, WM_CLOSE, 0, 0);
+    if (verb == "answers") {
+        DWORD_PTR result = 0;
+        bool answered = SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
+        return std::string("{\"ok\":true,\"answers\":") + (answered ? "true" : "false") + "}";
+    }
     if (verb == "focus") return describeFocus(hwnd);
     if (verb == "show") {
         long long command = 0;

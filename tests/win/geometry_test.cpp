@@ -7,6 +7,7 @@
 #include "core/board.h"
 #include "tests/win/fake_window_system.h"
 #include "tests/win/shell_fixture.h"
+#include "win/geometry.h"
 #include "win/torvix_app.h"
 
 namespace {
@@ -73,6 +74,37 @@ TEST_F(Geometry, ComputeLayoutIgnoresAnEmptyClient) {
         EXPECT_EQ(app.drawY, 4);
         EXPECT_FALSE(app.exactScale);
     }
+}
+
+TEST(DialogPlace, CentredOnTheWindowAndMovedIntoTheWorkArea) {
+    // A dialog of 240 x 150 unless the case says otherwise.
+    struct Case {
+        const char* what;
+        Rect window;
+        Rect work;
+        Point origin;
+        Rect dialog = {0, 0, 240, 150};
+    };
+    const Case cases[] = {
+        {"centred", {100, 100, 1100, 700}, {0, 0, 1920, 1040}, {480, 325}},
+        {"odd leftover halves truncated", {0, 0, 1001, 701}, {0, 0, 1920, 1040}, {380, 275}},
+        {"on a monitor to the right, wider than the window",
+         {2000, 60, 2199, 200},
+         {1920, 40, 3200, 1024},
+         {1980, 55}},
+        {"maximised, frame past the work area", {-8, -8, 1928, 1048}, {0, 0, 1920, 1040}, {840, 445}},
+        {"kept off the far edges",
+         {1500, 900, 1900, 1100},
+         {0, 0, 1920, 1040},
+         {1320, 740},
+         {0, 0, 600, 300}},
+        {"kept off the near edges", {-500, -200, 100, 200}, {0, 40, 1920, 1040}, {0, 40}},
+        {"larger than the work area: the top-left stays in", {0, 0, 200, 100}, {10, 20, 210, 120}, {10, 20}},
+        // Where the template sits does not matter, only its size.
+        {"placed anywhere", {100, 100, 1100, 700}, {0, 0, 1920, 1040}, {480, 325}, {-300, 900, -60, 1050}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(centredDialogOrigin(c.dialog, c.window, c.work), c.origin) << c.what;
 }
 
 TEST_F(Geometry, FitWindowCentresTheWantedTileSizeLimitedByTheWorkArea) {

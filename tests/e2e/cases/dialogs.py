@@ -5,6 +5,7 @@ from harness.wine import wait_until
 
 SETTINGS, ABOUT = "Game Settings", "About Torvix"
 OK = 1
+CMD_NEW, CMD_SAVE = 32774, 32775
 WIDTH_EDIT, WIDTH_ARROWS, HEIGHT_EDIT, HEIGHT_ARROWS = 1005, 1000, 1006, 1007
 
 
@@ -27,11 +28,21 @@ def open_dialog(session, menu_keys, title):
     keys(session, *menu_keys)
     dialog = wait_until(f"the dialog {title!r}", lambda: find_dialog(session, title), 10)
     wait_until(f"{title!r} to take the focus", lambda: session.driver.ask("focus")["active"] == dialog["hwnd"], 10)
-    return dialog
+    # Found while it was being made, the dialog may not have been in its place yet.
+    return find_dialog(session, title)
 
 
 def wait_closed(session, title):
     wait_until(f"the dialog {title!r} to close", lambda: find_dialog(session, title) is None, 10)
+
+
+def assert_centred_on_window(test, session, title):
+    """The open dialog's centre is the game window's, as far as whole pixels allow."""
+    window, dialog = session.window()["window"], find_dialog(session, title)["window"]
+    for axis in (0, 1):
+        # Twice the distance between the centres: an odd leftover is halved with truncation, so at most 1.
+        twice = dialog[axis] + dialog[axis + 2] - window[axis] - window[axis + 2]
+        test.assertLessEqual(abs(twice), 1, f"the dialog at {dialog} is not centred on the window at {window}")
 
 
 def field(session, dialog, control):
@@ -81,6 +92,7 @@ class SettingsDialogTest(GameTestCase):
         dialog = self.open_settings()
         self.assertEqual((field(session, dialog, WIDTH_EDIT), field(session, dialog, HEIGHT_EDIT)), ("20", "10"))
         self.assertEqual(session.driver.ask("focus")["focus_id"], OK, "the keyboard focus is not on OK")
+        assert_centred_on_window(self, session, SETTINGS)
         session.settled(dialog["window"], "settings")
 
         keys(session, "Return")
@@ -189,8 +201,60 @@ class AboutDialogTest(GameTestCase):
         controls = session.driver.ask(f"controls {dialog['hwnd']}")["controls"]
         self.assertEqual([c["text"] for c in controls if c["class"] == "Static"][1], "Torvix 1.3.1")
         self.assertEqual(session.driver.ask("focus")["focus_id"], OK, "the keyboard focus is not on OK")
+        assert_centred_on_window(self, session, ABOUT)
         session.settled(dialog["window"], "about")
         keys(session, "Return")
         wait_closed(session, ABOUT)
         self.assertEqual(session.window()["title"], "Torvix")
         session.wait_menu_text("Moves: 0")
+
+
+class SettingsStressTest(GameTestCase):
+    """Game Settings opened and cancelled again and again between real clicks never hangs the game."""
+
+    def test_opening_and_cancelling_settings_300_times_between_clicks(self):
+        # A small screen draws small frames, which keeps the 300 rounds short.
+        session = self.start_game(screen=(600, 420))
+        columns, rows = (min(n, most) for n, most in zip(largest_board(session.window()), (20, 10)))
+        _, _, before = session.read_board(columns, rows, "before")
+        # A corner tile has at most two links, so every turn shows; left and right clicks by turns keep it to two
+        # pictures, so only the first click can win.
+        x, y = before.cell_centre(0, 0)
+
+        def title():
+            return session.window()["title"]
+
+        def cycle(number):
+            # A click clears the title's " - saved" first thing, which tells when it has reached the game.
+            session.command(CMD_SAVE)
+            wait_until(f"the game to be saved (cycle {number})", lambda: title() == "Torvix - saved", 10, 0.002)
+            # --delay 0 spares the 100 ms xdotool waits after a click.
+            session.input("mousemove", x, y, "click", "--delay", 0, 1 if number % 2 == 0 else 3)
+            wait_until(f"the click to reach the game (cycle {number})", lambda: title() == "Torvix", 10, 0.001)
+            # Opened while the click is still being drawn, as a quick player does; a command posted any earlier
+            # would overtake the queued click, which the disabled game window would then drop.
+            session.command(CMD_NEW)
+            dialog = wait_until(f"Game Settings to open (cycle {number})", lambda: find_dialog(session, SETTINGS),
+                                10, 0.002)
+            # An Esc that came before the dialog had the focus would go to the disabled game window.
+            wait_until(f"Game Settings to take the focus (cycle {number})",
+                       lambda: session.driver.ask("focus")["active"] == dialog["hwnd"], 10, 0.002)
+            # --delay 0 spares the 12 ms xdotool waits between a key's press and release.
+            session.input("key", "--delay", 0, "Escape")
+            wait_until(f"Game Settings to close (cycle {number})", lambda: not find_dialog(session, SETTINGS), 10,
+                       0.002)
+
+        for number in range(300):
+            try:
+                cycle(number)
+            except AssertionError:
+                if not session.driver.ask("answers")["answers"]:
+                    self.fail(f"the game stopped answering in cycle {number}")
+                raise
+            if number == 0:
+                _, _, turned = session.read_board(columns, rows, "turned", until=lambda b: links(b) != links(before))
+                if all(cell.powered for cell in turned.cells.values()):
+                    self.skipTest("one turn of the corner tile solved the puzzle, so later clicks would count nothing")
+        session.wait_menu_text("Moves: 300")
+        session.close_window()
+        self.assertExitsCleanly()

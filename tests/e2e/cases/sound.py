@@ -3,7 +3,7 @@
 import array
 import time
 
-from harness.case import GameTestCase
+from harness.case import GameTestCase, open_session
 from harness.wine import wait_until
 
 RATE = 48000  # frames per second of what arrives: 32-bit float stereo
@@ -15,6 +15,14 @@ VICTORY_S = (31300 - 2) / 11025
 PEAK = 112 / 128 * 0.25
 # Silence shorter than this inside one sound is part of it.
 GAP_FRAMES = RATE // 100
+
+
+# ALSA configurations of a machine without sound output: nothing configured at all, and a default device on a
+# card that is not there (unplugged, or never present).
+NO_DEVICE = {
+    "empty": "",
+    "missing-card": "pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n",
+}
 
 
 def samples_since(session, offset):
@@ -136,3 +144,21 @@ class VictorySoundTest(SoundTestCase):
         self.assertExitsCleanly(timeout=5)
         self.assertLess(time.monotonic() - started, 2.0)
         self.assertLess(seconds(sounds_in(samples_since(session, offset))[-1]), VICTORY_S - 0.5)
+
+
+class NoSoundDeviceTest(GameTestCase):
+    """Without a usable sound device the game starts, turns tiles in silence and exits cleanly."""
+
+    def test_without_a_device_a_click_turns_a_tile_and_the_game_exits_with_0(self):
+        for name, config in NO_DEVICE.items():
+            with self.subTest(config=name):
+                self.session = session = open_session(self, f"{self.id().split('.', 1)[-1]}-{name}")
+                session.alsa_config.write_text(config)
+                session.launch()
+                session.wait_window()
+                _, _, board = session.read_board(20, 10, "board")
+                session.click(*board.cell_centre(*next(at for at, c in board.cells.items() if c.links != 0xF)))
+                session.wait_menu_text("Moves: 1")
+                session.close_window()
+                self.assertExitsCleanly()
+                session.teardown()

@@ -37,10 +37,15 @@ CONFIG: Config | None = None
 # - A virtual desktop's size is fixed in the prefix's registry, so a case that needs another monitor (one too
 #   small for the default board) would need a template of its own. With Managed=N the work area is the Xvfb
 #   screen, which each case chooses.
+# csmt=0: with Direct3D's command-stream thread on, showing a dialog can deadlock the game for good (the UI
+# thread waits in XSync while that thread waits in XGetGeometry); off, clicks cost no more (bench/wine_csmt.py).
 WINE_REGISTRY = (
     "REGEDIT4\r\n\r\n"
     "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"
     '"Managed"="N"\r\n'
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Wine\\Direct3D]\r\n"
+    '"csmt"=dword:00000000\r\n'
 )
 # Bump when the template recipe changes, so prefixes made by an older recipe are rebuilt.
 TEMPLATE_RECIPE = "3"
@@ -369,7 +374,7 @@ class Session:
             device = f'type file slave.pcm {{ type null }} file "|cat >>{self.capture}" format "raw"'
         else:
             device = "type null"
-        # Without any device XAudio2 crashes inside Wine, so every run gets one.
+        # A device of its own, so that no case hears or depends on the machine's sound card.
         self.alsa_config.write_text(f"pcm.!default {{ {device} }}\n")
         self.tmp = Path(tempfile.mkdtemp(prefix="torvix-e2e-"))
         self._start_xvfb()
