@@ -9,6 +9,7 @@
 
 #include "core/board.h"
 #include "render/frame_plan.h"
+#include "render/glow_copy_win32.h"
 #include "render/image_store.h"
 #include "render/tile_drawing.h"
 #include "win/torvix_app.h"
@@ -59,6 +60,7 @@ HRESULT loadTileSheet(ID2D1RenderTarget* target, ID2D1Bitmap** sheet) {
     ComPtr<IWICBitmap> wicBitmap;
     hr = wic->CreateBitmapFromHBITMAP(bitmap, nullptr, WICBitmapIgnoreAlpha, &wicBitmap);
     if (SUCCEEDED(hr)) hr = target->CreateBitmapFromWicBitmap(wicBitmap.Get(), nullptr, sheet);
+    if (SUCCEEDED(hr)) takeGlowSheet(wicBitmap.Get());
     DeleteObject(bitmap);
     return hr;
 }
@@ -125,6 +127,8 @@ std::int32_t TorvixApp::createDeviceResources() {
         hr = renderTarget->CreateBitmap(D2D1::SizeU(board.tilesWide * kTilePx, board.tilesHigh * kTilePx),
                                         nullptr, 0, boardBitmapProperties(), &boardBitmap);
         if (FAILED(hr)) return hr;
+        // Without the copy a won board is shown sharp, as where neither blur exists.
+        if (!blurEffect) createGlowCopy(renderTarget, &glowCopy);
         markAllDirty();
         flushDirtyTiles();
     }
@@ -139,13 +143,17 @@ void TorvixApp::discardDeviceResources() {
     release(linearScale);
     release(boardBitmap);
     release(tileSheet);
+    release(glowCopy);
 }
 
 bool TorvixApp::replaceBoardBitmap() {
     release(boardBitmap);
-    return SUCCEEDED(
+    release(glowCopy);
+    const bool made = SUCCEEDED(
         renderTarget->CreateBitmap(D2D1::SizeU(board.tilesWide * kTilePx, board.tilesHigh * kTilePx), nullptr,
                                    0, boardBitmapProperties(), &boardBitmap));
+    if (made && !blurEffect) createGlowCopy(renderTarget, &glowCopy);
+    return made;
 }
 
 void TorvixApp::resizeRenderTarget(int width, int height) {
@@ -166,8 +174,9 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
     const FramePlan plan =
         planFrame({drawX, drawY, drawWidth, drawHeight, exactScale, board.tilesWide * kTilePx,
                    board.tilesHigh * kTilePx, boardBitmap != nullptr, linearScale != nullptr,
-                   blurEffect != nullptr && deviceContext != nullptr, glow});
+                   blurEffect != nullptr && deviceContext != nullptr, glow, glowCopy != nullptr});
     if (plan.path == FramePath::Skip) return status;
+    if (plan.drawGlowCopy) updateGlowCopy(glowCopy);
 
     renderTarget->BeginDraw();
     renderTarget->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f));
@@ -190,6 +199,9 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
         drawEffect(deviceContext, blurEffect, nullptr);
         deviceContext->SetTransform(D2D1::Matrix3x2F::Identity());
     }
+    if (plan.drawGlowCopy)
+        drawGlowCopy(renderTarget, glowCopy, static_cast<float>(drawX), static_cast<float>(drawY),
+                     plan.glowScaleX, plan.glowScaleY);
     status = renderTarget->EndDraw();
     // The state a frame ends in is reported once by the next check, whatever the window does meanwhile;
     // taking it here leaves the check before the next frame with the window's state at that time.

@@ -117,6 +117,8 @@ class TorvixApp {
     ID2D1Effect* linearScale = nullptr;
     ID2D1Bitmap* boardBitmap = nullptr;
     ID2D1Bitmap* tileSheet = nullptr;
+    // Only where the blur effect is missing: the glow blurred on the CPU.
+    ID2D1Bitmap* glowCopy = nullptr;
     AudioTarget audio;
     SoundResource clickSound = {nullptr, 0};
     SoundResource victorySound = {nullptr, 0};

@@ -1,0 +1,19 @@
+// The glow where Direct2D has no blur effect: the CPU's blurred copy in a bitmap, drawn over the board.
+#pragma once
+
+#include <d2d1.h>
+#include <wincodec.h>
+
+// Reduces the tile sheet's pixels for the blur; done whenever the sheet is made, as that costs little.
+void takeGlowSheet(IWICBitmap* sheet);
+
+// A bitmap for the current board's blurred copy, redrawn whole by its first update.
+HRESULT createGlowCopy(ID2D1RenderTarget* target, ID2D1Bitmap** copy);
+
+// Brings the copy up to date with the board: only what changed since the last glow frame is uploaded.
+void updateGlowCopy(ID2D1Bitmap* copy);
+
+// Draws the copy over the board as the blur effect's output is drawn: scaled by (scaleX, scaleY) from the
+// board's top-left corner, linearly filtered, blended source-over.
+void drawGlowCopy(ID2D1RenderTarget* target, ID2D1Bitmap* copy, float left, float top, float scaleX,
+                  float scaleY);
