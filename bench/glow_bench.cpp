@@ -27,7 +27,7 @@ namespace {
 constexpr int kMarginPx = 32;
 
 struct Images {
-    std::vector<std::uint32_t> sheet, boardImage, copy, client;
+    std::vector<std::uint32_t> sheet, boardImage, copy, client, screen;
     int bw = 0, bh = 0, cw = 0, ch = 0, gw = 0, gh = 0;
 };
 Images images;
@@ -40,6 +40,21 @@ void makeSheet() {
     for (int y = 0; y < kSheetHeightPx; ++y)
         for (int x = 0; x < kSheetWidthPx; ++x)
             images.sheet[y * kSheetWidthPx + x] = kColours[((x / 4) * 7 + (y / 4) * 13) % 6];
+}
+
+// Where each client column samples the copy: the two copy columns and the second one's weight in 1/256.
+struct Tap {
+    int first, second;
+    unsigned weight;
+};
+std::vector<Tap> columnTaps;
+std::vector<std::uint16_t> blendedRow;
+
+Tap tapFor(int boardPx, int copyPixels) {
+    // The pixel centre's place in the copy, in 1/256 of a copy pixel.
+    const int at = ((2 * boardPx + 1) * 256) / (2 * kGlowReduction) - 128 + kGlowMargin * 256;
+    const int first = std::clamp(at >> 8, 0, copyPixels - 1);
+    return {first, std::min(first + 1, copyPixels - 1), static_cast<unsigned>(at & 255)};
 }
 
 GlowBlur& glowBlur() {
@@ -60,6 +75,8 @@ void setUp(int wide, int high) {
     images.boardImage.assign(static_cast<std::size_t>(images.bw) * images.bh, 0);
     images.copy.assign(static_cast<std::size_t>(images.gw) * images.gh, 0);
     images.client.assign(static_cast<std::size_t>(images.cw) * images.ch, 0);
+    images.screen.assign(images.client.size(), 0);
+    columnTaps.clear();
     board.tilesWide = static_cast<std::uint8_t>(wide);
     board.tilesHigh = static_cast<std::uint8_t>(high);
     std::srand(1);
@@ -86,43 +103,46 @@ void spinOneTile() {
     drawTile(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), v, false);
 }
 
-// The device's part of a frame: clear, the board 1:1, and the glow scaled up linearly and blended over.
+// The device's part of a frame: clear, the board 1:1, the glow scaled up linearly and blended over, and the
+// finished client copied out as a present copies it.
 void composeFrame(bool glow) {
     std::fill(images.client.begin(), images.client.end(), 0xFF000000u);
     for (int y = 0; y < images.bh; ++y)
         std::memcpy(&images.client[static_cast<std::size_t>(y + kMarginPx) * images.cw + kMarginPx],
                     &images.boardImage[static_cast<std::size_t>(y) * images.bw],
                     4 * static_cast<std::size_t>(images.bw));
-    if (!glow) return;
-    const int reach = kGlowMargin * kGlowReduction;
-    for (int y = -reach; y < images.bh + reach; ++y) {
-        // Sample positions in copy pixels, 8 bits of fraction: the pixel centre's place in the copy.
-        const int gy = ((2 * y + 1) * 256) / (2 * kGlowReduction) - 128 + kGlowMargin * 256;
-        const int y0 = std::clamp(gy >> 8, 0, images.gh - 1), y1 = std::min(y0 + 1, images.gh - 1);
-        const unsigned fy = static_cast<unsigned>(gy & 255);
-        const std::uint32_t* row0 = &images.copy[static_cast<std::size_t>(y0) * images.gw];
-        const std::uint32_t* row1 = &images.copy[static_cast<std::size_t>(y1) * images.gw];
-        std::uint32_t* to = &images.client[static_cast<std::size_t>(y + kMarginPx) * images.cw + kMarginPx];
-        for (int x = -reach; x < images.bw + reach; ++x) {
-            const int gx = ((2 * x + 1) * 256) / (2 * kGlowReduction) - 128 + kGlowMargin * 256;
-            const int x0 = std::clamp(gx >> 8, 0, images.gw - 1), x1 = std::min(x0 + 1, images.gw - 1);
-            const unsigned fx = static_cast<unsigned>(gx & 255);
-            std::uint32_t src = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const unsigned a = (row0[x0] >> shift) & 255, b = (row0[x1] >> shift) & 255;
-                const unsigned c = (row1[x0] >> shift) & 255, d = (row1[x1] >> shift) & 255;
-                const unsigned top = a * (256 - fx) + b * fx, bottom = c * (256 - fx) + d * fx;
-                src |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << shift;
+    if (glow) {
+        const int reach = kGlowMargin * kGlowReduction;
+        if (columnTaps.empty()) {
+            for (int x = -reach; x < images.bw + reach; ++x) columnTaps.push_back(tapFor(x, images.gw));
+            blendedRow.resize(static_cast<std::size_t>(images.gw) * 4);
+        }
+        for (int y = -reach; y < images.bh + reach; ++y) {
+            // Down first, once per copy pixel of the row, then across per client pixel.
+            const Tap down = tapFor(y, images.gh);
+            const auto* upper = reinterpret_cast<const std::uint8_t*>(
+                &images.copy[static_cast<std::size_t>(down.first) * images.gw]);
+            const auto* lower = reinterpret_cast<const std::uint8_t*>(
+                &images.copy[static_cast<std::size_t>(down.second) * images.gw]);
+            for (int n = 0; n < 4 * images.gw; ++n)
+                blendedRow[n] =
+                    static_cast<std::uint16_t>(upper[n] * (256 - down.weight) + lower[n] * down.weight);
+            auto* to = reinterpret_cast<std::uint8_t*>(
+                &images.client[static_cast<std::size_t>(y + kMarginPx) * images.cw + kMarginPx - reach]);
+            for (const Tap& across : columnTaps) {
+                const std::uint16_t* a = &blendedRow[4 * across.first];
+                const std::uint16_t* b = &blendedRow[4 * across.second];
+                unsigned source[4];
+                for (int c = 0; c < 4; ++c)
+                    source[c] = (a[c] * (256 - across.weight) + b[c] * across.weight + 32768) >> 16;
+                const unsigned keep = 255 - source[3];
+                for (int c = 0; c < 4; ++c)
+                    to[c] = static_cast<std::uint8_t>(std::min(source[c] + (to[c] * keep + 127) / 255, 255u));
+                to += 4;
             }
-            const unsigned keep = 255 - (src >> 24);
-            std::uint32_t dst = to[x], blended = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const unsigned value = ((src >> shift) & 255) + (((dst >> shift) & 255) * keep + 127) / 255;
-                blended |= std::min(value, 255u) << shift;
-            }
-            to[x] = blended;
         }
     }
+    std::memcpy(images.screen.data(), images.client.data(), 4 * images.client.size());
 }
 
 void NoGlowFrame(benchmark::State& state) {
@@ -161,10 +181,35 @@ void SpinGlowFrame(benchmark::State& state) {
     }
 }
 
+// The blur's own work in those two frames, without the drawing that every glow shares with the effect path.
+void FirstGlowBlurOnly(benchmark::State& state) {
+    setUp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        spinOneTile();
+        glowBlur().forget();
+        glowBlur().update(upload, nullptr);
+        benchmark::DoNotOptimize(images.copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void SpinGlowBlurOnly(benchmark::State& state) {
+    setUp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    glowBlur().update(upload, nullptr);
+    for (auto _ : state) {
+        spinOneTile();
+        glowBlur().update(upload, nullptr);
+        benchmark::DoNotOptimize(images.copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* b) { b->Args({20, 10})->Args({64, 64})->Args({127, 127}); }
 BENCHMARK(NoGlowFrame)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FirstGlowFrame)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpinGlowFrame)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FirstGlowBlurOnly)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SpinGlowBlurOnly)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

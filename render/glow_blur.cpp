@@ -49,10 +49,10 @@ void GlowBlur::takeSheetRows(int firstRow, int rows, const std::uint8_t* bgrx, i
             for (int c = 0; c < 3; ++c) {
                 const int total =
                     upper[8 * x + c] + upper[8 * x + 4 + c] + lower[8 * x + c] + lower[8 * x + 4 + c];
-                sheet[y][x][c] = static_cast<std::uint8_t>((total + 2) / 4);
+                sheet[y][4 * x + c] = static_cast<std::uint8_t>((total + 2) / 4);
             }
             // The board image ignores alpha: inside the board everything is opaque.
-            sheet[y][x][3] = 255;
+            sheet[y][4 * x + 3] = 255;
         }
     }
 }
@@ -119,45 +119,56 @@ void GlowBlur::sourceRow(int v, int firstU, int count, float* to) const {
         return;
     }
     const int cellY = v / kGlowCellPx, inY = v % kGlowCellPx;
-    for (int k = 0; k < count; ++k) {
+    int k = 0;
+    for (; k < count && firstU + k < 0; ++k) to[4 * k] = to[4 * k + 1] = to[4 * k + 2] = to[4 * k + 3] = 0.0f;
+    // Whole runs of one cell's row at a time.
+    while (k < count && firstU + k < width) {
         const int u = firstU + k;
-        float* pixel = to + 4 * k;
-        if (u < 0 || u >= width) {
-            pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0.0f;
-            continue;
-        }
+        const int run = std::min(kGlowCellPx - u % kGlowCellPx, std::min(count - k, width - u));
         const std::uint8_t cell = shown[cellIndex(u / kGlowCellPx, cellY)];
-        const std::uint8_t* from = sheet[(cell % kSheetRows) * kGlowCellPx + inY]
-                                        [(cell / kSheetRows) * kGlowCellPx + u % kGlowCellPx];
-        for (int c = 0; c < 4; ++c) pixel[c] = from[c];
+        const std::uint8_t* from = &sheet[(cell % kSheetRows) * kGlowCellPx + inY]
+                                         [4 * ((cell / kSheetRows) * kGlowCellPx + u % kGlowCellPx)];
+        float* into = to + 4 * k;
+        for (int n = 0; n < 4 * run; ++n) into[n] = from[n];
+        k += run;
     }
+    for (; k < count; ++k) to[4 * k] = to[4 * k + 1] = to[4 * k + 2] = to[4 * k + 3] = 0.0f;
 }
 
 void GlowBlur::blurBlock(const GlowRect& block, GlowSink sink, void* context) {
+    // A turned tile's block is narrow; everything else comes in whole-width blocks.
+    if (block.right - block.left <= kTurnWidth)
+        blurBlockOf<kTurnWidth>(block, sink, context);
+    else
+        blurBlockOf<kBlockWidth>(block, sink, context);
+}
+
+// Both passes run over `Width` pixels whatever the block's real width, so that the compiler can turn them
+// into vector code; the columns past the block are computed and dropped.
+template <int Width>
+void GlowBlur::blurBlockOf(const GlowRect& block, GlowSink sink, void* context) {
     const int width = block.right - block.left, rows = block.bottom - block.top;
-    const int values = 4 * width;
+    constexpr int kValues = 4 * Width;
     // Copy pixel i sits over reduced-board pixel i - kGlowMargin.
     const int firstU = block.left - kGlowMargin - kRadius;
     const int firstV = block.top - kGlowMargin - kRadius;
     for (int r = 0; r < rows + 2 * kRadius; ++r) {
         sourceRow(firstV + r, firstU, width + 2 * kRadius, line);
-        float* into = across[r];
-        std::fill(into, into + values, 0.0f);
-        for (int t = 0; t < kTaps; ++t) {
+        for (int n = 0; n < kValues; ++n) across[r][n] = kernel.weight[kRadius] * line[n + 4 * kRadius];
+        for (int t = 0; t < kRadius; ++t) {
             const float w = kernel.weight[t];
-            const float* from = line + 4 * t;
-            for (int n = 0; n < values; ++n) into[n] += w * from[n];
+            for (int n = 0; n < kValues; ++n)
+                across[r][n] += w * (line[n + 4 * t] + line[n + 4 * (2 * kRadius - t)]);
         }
     }
     for (int r = 0; r < rows; ++r) {
-        std::fill(sum, sum + values, 0.0f);
-        for (int t = 0; t < kTaps; ++t) {
+        for (int n = 0; n < kValues; ++n) sum[n] = kernel.weight[kRadius] * across[r + kRadius][n] + 0.5f;
+        for (int t = 0; t < kRadius; ++t) {
             const float w = kernel.weight[t];
-            const float* from = across[r + t];
-            for (int n = 0; n < values; ++n) sum[n] += w * from[n];
+            for (int n = 0; n < kValues; ++n)
+                sum[n] += w * (across[r + t][n] + across[r + 2 * kRadius - t][n]);
         }
-        std::uint8_t* to = out[r][0];
-        for (int n = 0; n < values; ++n) to[n] = static_cast<std::uint8_t>(std::min(sum[n] + 0.5f, 255.0f));
+        for (int n = 0; n < kValues; ++n) out[r][n] = static_cast<std::uint8_t>(std::min(sum[n], 255.0f));
     }
-    sink(context, block, out[0][0], static_cast<int>(sizeof out[0]));
+    sink(context, block, out[0], static_cast<int>(sizeof out[0]));
 }

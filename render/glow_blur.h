@@ -40,14 +40,17 @@ class GlowBlur {
   private:
     static constexpr int kRadius = 8;
     static constexpr int kBlockWidth = 128;
+    static constexpr int kTurnWidth = kGlowCellPx + 2 * kRadius;
     static constexpr int kBlockRows = 64;
 
     void blurRegion(const GlowRect& region, GlowSink sink, void* context);
     void blurBlock(const GlowRect& block, GlowSink sink, void* context);
+    template <int Width>
+    void blurBlockOf(const GlowRect& block, GlowSink sink, void* context);
     void sourceRow(int v, int firstU, int count, float* out) const;
 
     // The sheet reduced 2 x 2 to 64 x 512, opaque.
-    std::uint8_t sheet[kSheetHeightPx / kGlowReduction][kSheetWidthPx / kGlowReduction][4] = {};
+    std::uint8_t sheet[kSheetHeightPx / kGlowReduction][kSheetWidthPx / kGlowReduction * 4] = {};
     // The sheet cell (column * 32 + row) the copy shows for each board cell.
     std::uint8_t shown[127 * 127] = {};
     // Cells that changed since the last update, while they are few enough to blur one by one.
@@ -58,5 +61,5 @@ class GlowBlur {
     float line[(kBlockWidth + 2 * kRadius) * 4] = {};
     float across[kBlockRows + 2 * kRadius][kBlockWidth * 4] = {};
     float sum[kBlockWidth * 4] = {};
-    std::uint8_t out[kBlockRows][kBlockWidth][4] = {};
+    std::uint8_t out[kBlockRows][kBlockWidth * 4] = {};
 };
