@@ -1,11 +1,12 @@
-// Frames with and without the CPU glow, side by side, with the device's pixel work done in software.
+// The CPU work of frames with and without the CPU glow, side by side, at three board sizes.
 //
-// The fallback runs where Direct2D lacks its effects, which under Wine means a software rasteriser. So a
-// frame here is what such a device does for it, done on the CPU as plainly as it can be done: clear the
-// client, copy the board image into the board rectangle (1:1, as integer scaling draws it) and, for a glow
-// frame, scale the blurred copy up linearly and blend it source-over. The glow frames add the blur itself,
-// its blocks copied out as an upload copies them. Each frame also turns one tile and draws it, as a spin
-// frame does, so the three kinds differ only in the glow.
+// Natively there is no device, so a frame's device work is stood in for by the least a software device
+// must do for it: clear the client, copy the board image 1:1 into it (integer scaling) and copy the
+// finished client out, as a present does. A glow frame adds what the fallback itself does on the CPU: the
+// blur, its blocks copied out as an upload copies them. The glow's own draw, a linear scale blended over
+// the board, is the device's work and the same draw the effect path makes; frame_bench_win32.cpp times
+// the whole frame, that draw included, under the real Direct2D. Each frame also turns and draws one tile,
+// as a spin frame does, so the three kinds differ only in the glow.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,7 +24,7 @@
 
 namespace {
 
-// Black margins around the board, so the glow that fades past its edges lands on the client too.
+// Black margins around the board, where the glow fades out.
 constexpr int kMarginPx = 32;
 
 struct Images {
@@ -40,21 +41,6 @@ void makeSheet() {
     for (int y = 0; y < kSheetHeightPx; ++y)
         for (int x = 0; x < kSheetWidthPx; ++x)
             images.sheet[y * kSheetWidthPx + x] = kColours[((x / 4) * 7 + (y / 4) * 13) % 6];
-}
-
-// Where each client column samples the copy: the two copy columns and the second one's weight in 1/256.
-struct Tap {
-    int first, second;
-    unsigned weight;
-};
-std::vector<Tap> columnTaps;
-std::vector<std::uint16_t> blendedRow;
-
-Tap tapFor(int boardPx, int copyPixels) {
-    // The pixel centre's place in the copy, in 1/256 of a copy pixel.
-    const int at = ((2 * boardPx + 1) * 256) / (2 * kGlowReduction) - 128 + kGlowMargin * 256;
-    const int first = std::clamp(at >> 8, 0, copyPixels - 1);
-    return {first, std::min(first + 1, copyPixels - 1), static_cast<unsigned>(at & 255)};
 }
 
 GlowBlur& glowBlur() {
@@ -76,7 +62,6 @@ void setUp(int wide, int high) {
     images.copy.assign(static_cast<std::size_t>(images.gw) * images.gh, 0);
     images.client.assign(static_cast<std::size_t>(images.cw) * images.ch, 0);
     images.screen.assign(images.client.size(), 0);
-    columnTaps.clear();
     board.tilesWide = static_cast<std::uint8_t>(wide);
     board.tilesHigh = static_cast<std::uint8_t>(high);
     std::srand(1);
@@ -103,45 +88,13 @@ void spinOneTile() {
     drawTile(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), v, false);
 }
 
-// The device's part of a frame: clear, the board 1:1, the glow scaled up linearly and blended over, and the
-// finished client copied out as a present copies it.
-void composeFrame(bool glow) {
+// The device's least part of a frame: clear, the board 1:1, and the client copied out.
+void composeFrame() {
     std::fill(images.client.begin(), images.client.end(), 0xFF000000u);
     for (int y = 0; y < images.bh; ++y)
         std::memcpy(&images.client[static_cast<std::size_t>(y + kMarginPx) * images.cw + kMarginPx],
                     &images.boardImage[static_cast<std::size_t>(y) * images.bw],
                     4 * static_cast<std::size_t>(images.bw));
-    if (glow) {
-        const int reach = kGlowMargin * kGlowReduction;
-        if (columnTaps.empty()) {
-            for (int x = -reach; x < images.bw + reach; ++x) columnTaps.push_back(tapFor(x, images.gw));
-            blendedRow.resize(static_cast<std::size_t>(images.gw) * 4);
-        }
-        for (int y = -reach; y < images.bh + reach; ++y) {
-            // Down first, once per copy pixel of the row, then across per client pixel.
-            const Tap down = tapFor(y, images.gh);
-            const auto* upper = reinterpret_cast<const std::uint8_t*>(
-                &images.copy[static_cast<std::size_t>(down.first) * images.gw]);
-            const auto* lower = reinterpret_cast<const std::uint8_t*>(
-                &images.copy[static_cast<std::size_t>(down.second) * images.gw]);
-            for (int n = 0; n < 4 * images.gw; ++n)
-                blendedRow[n] =
-                    static_cast<std::uint16_t>(upper[n] * (256 - down.weight) + lower[n] * down.weight);
-            auto* to = reinterpret_cast<std::uint8_t*>(
-                &images.client[static_cast<std::size_t>(y + kMarginPx) * images.cw + kMarginPx - reach]);
-            for (const Tap& across : columnTaps) {
-                const std::uint16_t* a = &blendedRow[4 * across.first];
-                const std::uint16_t* b = &blendedRow[4 * across.second];
-                unsigned source[4];
-                for (int c = 0; c < 4; ++c)
-                    source[c] = (a[c] * (256 - across.weight) + b[c] * across.weight + 32768) >> 16;
-                const unsigned keep = 255 - source[3];
-                for (int c = 0; c < 4; ++c)
-                    to[c] = static_cast<std::uint8_t>(std::min(source[c] + (to[c] * keep + 127) / 255, 255u));
-                to += 4;
-            }
-        }
-    }
     std::memcpy(images.screen.data(), images.client.data(), 4 * images.client.size());
 }
 
@@ -149,7 +102,7 @@ void NoGlowFrame(benchmark::State& state) {
     setUp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         spinOneTile();
-        composeFrame(false);
+        composeFrame();
         benchmark::DoNotOptimize(images.client.data());
         benchmark::ClobberMemory();
     }
@@ -162,7 +115,7 @@ void FirstGlowFrame(benchmark::State& state) {
         spinOneTile();
         glowBlur().forget();
         glowBlur().update(upload, nullptr);
-        composeFrame(true);
+        composeFrame();
         benchmark::DoNotOptimize(images.client.data());
         benchmark::ClobberMemory();
     }
@@ -175,31 +128,8 @@ void SpinGlowFrame(benchmark::State& state) {
     for (auto _ : state) {
         spinOneTile();
         glowBlur().update(upload, nullptr);
-        composeFrame(true);
+        composeFrame();
         benchmark::DoNotOptimize(images.client.data());
-        benchmark::ClobberMemory();
-    }
-}
-
-// The blur's own work in those two frames, without the drawing that every glow shares with the effect path.
-void FirstGlowBlurOnly(benchmark::State& state) {
-    setUp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state) {
-        spinOneTile();
-        glowBlur().forget();
-        glowBlur().update(upload, nullptr);
-        benchmark::DoNotOptimize(images.copy.data());
-        benchmark::ClobberMemory();
-    }
-}
-
-void SpinGlowBlurOnly(benchmark::State& state) {
-    setUp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    glowBlur().update(upload, nullptr);
-    for (auto _ : state) {
-        spinOneTile();
-        glowBlur().update(upload, nullptr);
-        benchmark::DoNotOptimize(images.copy.data());
         benchmark::ClobberMemory();
     }
 }
@@ -208,8 +138,6 @@ void sizes(benchmark::internal::Benchmark* b) { b->Args({20, 10})->Args({64, 64}
 BENCHMARK(NoGlowFrame)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FirstGlowFrame)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpinGlowFrame)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FirstGlowBlurOnly)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SpinGlowBlurOnly)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The CPU glow: the board image rebuilt from the reduced tile sheet and blurred in blocks, separably.
+// The CPU glow: every tile picture blurred once, and the copy made by adding up the cells' blurs.
 #include "render/glow_blur.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kTaps = 2 * 8 + 1;
+constexpr int kTaps = 2 * kGlowMargin + 1;
 
 // The blur the player sees is a Gaussian of deviation 5 board-image pixels. Reducing 2 x 2 adds a variance
 // of 1/4 and scaling the copy back up linearly 3/4, so the reduced blur carries the other 24, which is
@@ -32,9 +32,11 @@ struct Kernel {
 };
 const Kernel kernel;
 
-std::uint8_t shownCell(std::uint8_t x, std::uint8_t y) {
+// Which picture at rest a board cell shows; only drawTile's choice of column and row decides it.
+std::uint8_t pictureOf(std::uint8_t x, std::uint8_t y) {
     const SheetCell cell = sheetCellFor(x, y, board.tiles[cellIndex(x, y)], false);
-    return static_cast<std::uint8_t>(static_cast<int>(cell.column) * kSheetRows + cell.row);
+    const bool source = cell.column == SheetColumn::Source || cell.column == SheetColumn::SourcePressed;
+    return static_cast<std::uint8_t>((source ? kSheetRows : 0) + cell.row);
 }
 
 }  // namespace
@@ -45,14 +47,40 @@ void GlowBlur::takeSheetRows(int firstRow, int rows, const std::uint8_t* bgrx, i
         if (y < 0 || y >= kSheetHeightPx / kGlowReduction) continue;
         const std::uint8_t* upper = bgrx + static_cast<std::ptrdiff_t>(r) * pitch;
         const std::uint8_t* lower = upper + pitch;
+        std::uint8_t* into = strip[y % kGlowCellPx];
         for (int x = 0; x < kSheetWidthPx / kGlowReduction; ++x) {
             for (int c = 0; c < 3; ++c) {
                 const int total =
                     upper[8 * x + c] + upper[8 * x + 4 + c] + lower[8 * x + c] + lower[8 * x + 4 + c];
-                sheet[y][4 * x + c] = static_cast<std::uint8_t>((total + 2) / 4);
+                into[4 * x + c] = static_cast<std::uint8_t>((total + 2) / 4);
             }
             // The board image ignores alpha: inside the board everything is opaque.
-            sheet[y][4 * x + 3] = 255;
+            into[4 * x + 3] = 255;
+        }
+        if (y % kGlowCellPx == kGlowCellPx - 1) blurPictures(y / kGlowCellPx);
+    }
+}
+
+// Blurs the two pictures at rest of one sheet row, each alone on a transparent background.
+void GlowBlur::blurPictures(int sheetRow) {
+    const int columns[2] = {static_cast<int>(SheetColumn::Normal), static_cast<int>(SheetColumn::Source)};
+    for (int k = 0; k < 2; ++k) {
+        float across[kGlowCellPx][kReachPx * 4] = {};
+        for (int v = 0; v < kGlowCellPx; ++v) {
+            const std::uint8_t* row = &strip[v][4 * columns[k] * kGlowCellPx];
+            for (int u = 0; u < kGlowCellPx; ++u)
+                for (int t = 0; t < kTaps; ++t)
+                    for (int c = 0; c < 4; ++c)
+                        across[v][4 * (u + t) + c] += kernel.weight[t] * row[4 * u + c];
+        }
+        std::uint16_t(&picture)[kReachPx][kReachPx * 4] = pictures[k * kSheetRows + sheetRow];
+        for (int j = 0; j < kReachPx; ++j) {
+            for (int n = 0; n < kReachPx * 4; ++n) {
+                float total = 0;
+                for (int v = std::max(0, j - 2 * kRadius); v <= std::min(kGlowCellPx - 1, j); ++v)
+                    total += kernel.weight[j - v] * across[v][n];
+                picture[j][n] = static_cast<std::uint16_t>(std::min(total * 256.0f + 0.5f, 65535.0f));
+            }
         }
     }
 }
@@ -65,22 +93,21 @@ void GlowBlur::update(GlowSink sink, void* context) {
         for (int x = 0; x < wide; ++x)
             for (int y = 0; y < high; ++y)
                 shown[cellIndex(x, y)] =
-                    shownCell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+                    pictureOf(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
         shownWide = wide;
         shownHigh = high;
         upToDate = true;
         blurRegion(whole, sink, context);
         return;
     }
-    // A cell reaches 2 * kRadius copy pixels past its own 16, so it costs a 32 x 32 block; past half the
-    // copy's area in such blocks one pass over everything is cheaper.
-    const int blockArea = (kGlowCellPx + 2 * kRadius) * (kGlowCellPx + 2 * kRadius);
-    const int enough = (whole.right * whole.bottom / 2) / blockArea + 1;
+    // A cell's reach is a kReachPx square; past half the copy's area in such squares one pass over
+    // everything is cheaper.
+    const int enough = (whole.right * whole.bottom / 2) / (kReachPx * kReachPx) + 1;
     int changes = 0;
     for (int x = 0; x < wide; ++x) {
         for (int y = 0; y < high; ++y) {
             const int i = cellIndex(x, y);
-            const std::uint8_t now = shownCell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+            const std::uint8_t now = pictureOf(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
             if (now == shown[i]) continue;
             shown[i] = now;
             if (changes < enough) changed[changes] = static_cast<std::uint16_t>(i);
@@ -91,84 +118,51 @@ void GlowBlur::update(GlowSink sink, void* context) {
         blurRegion(whole, sink, context);
         return;
     }
-    // Every changed cell is in `shown` before any block is blurred, so overlapping blocks agree.
+    // Every changed cell is in `shown` before any block is made, so overlapping blocks agree.
     for (int k = 0; k < changes; ++k) {
-        const int x = changed[k] / kGridStride, y = changed[k] % kGridStride;
-        const int left = x * kGlowCellPx + kGlowMargin - kRadius;
-        const int top = y * kGlowCellPx + kGlowMargin - kRadius;
-        blurRegion({left, top, left + kGlowCellPx + 2 * kRadius, top + kGlowCellPx + 2 * kRadius}, sink,
-                   context);
+        const int left = changed[k] / kGridStride * kGlowCellPx, top = changed[k] % kGridStride * kGlowCellPx;
+        blurBlock<kReachPx>({left, top, left + kReachPx, top + kReachPx}, sink, context);
     }
 }
 
 void GlowBlur::blurRegion(const GlowRect& region, GlowSink sink, void* context) {
     for (int top = region.top; top < region.bottom; top += kBlockRows) {
         for (int left = region.left; left < region.right; left += kBlockWidth) {
-            blurBlock({left, top, std::min(left + kBlockWidth, region.right),
-                       std::min(top + kBlockRows, region.bottom)},
-                      sink, context);
+            blurBlock<kBlockWidth>({left, top, std::min(left + kBlockWidth, region.right),
+                                    std::min(top + kBlockRows, region.bottom)},
+                                   sink, context);
         }
     }
 }
 
-// The board image at half size, as floats: copy pixels firstU.. of reduced-board row v, clear outside it.
-void GlowBlur::sourceRow(int v, int firstU, int count, float* to) const {
-    const int width = shownWide * kGlowCellPx;
-    if (v < 0 || v >= shownHigh * kGlowCellPx) {
-        std::fill(to, to + 4 * count, 0.0f);
-        return;
-    }
-    const int cellY = v / kGlowCellPx, inY = v % kGlowCellPx;
-    int k = 0;
-    for (; k < count && firstU + k < 0; ++k) to[4 * k] = to[4 * k + 1] = to[4 * k + 2] = to[4 * k + 3] = 0.0f;
-    // Whole runs of one cell's row at a time.
-    while (k < count && firstU + k < width) {
-        const int u = firstU + k;
-        const int run = std::min(kGlowCellPx - u % kGlowCellPx, std::min(count - k, width - u));
-        const std::uint8_t cell = shown[cellIndex(u / kGlowCellPx, cellY)];
-        const std::uint8_t* from = &sheet[(cell % kSheetRows) * kGlowCellPx + inY]
-                                         [4 * ((cell / kSheetRows) * kGlowCellPx + u % kGlowCellPx)];
-        float* into = to + 4 * k;
-        for (int n = 0; n < 4 * run; ++n) into[n] = from[n];
-        k += run;
-    }
-    for (; k < count; ++k) to[4 * k] = to[4 * k + 1] = to[4 * k + 2] = to[4 * k + 3] = 0.0f;
-}
-
-void GlowBlur::blurBlock(const GlowRect& block, GlowSink sink, void* context) {
-    // A turned tile's block is narrow; everything else comes in whole-width blocks.
-    if (block.right - block.left <= kTurnWidth)
-        blurBlockOf<kTurnWidth>(block, sink, context);
-    else
-        blurBlockOf<kBlockWidth>(block, sink, context);
-}
-
-// Both passes run over `Width` pixels whatever the block's real width, so that the compiler can turn them
-// into vector code; the columns past the block are computed and dropped.
+// Cell (x, y)'s blur covers copy pixels from (kGlowCellPx x, kGlowCellPx y) over kReachPx on each axis. The
+// loops over a row run a fixed length, so that the compiler can make vector code of them.
 template <int Width>
-void GlowBlur::blurBlockOf(const GlowRect& block, GlowSink sink, void* context) {
-    const int width = block.right - block.left, rows = block.bottom - block.top;
-    constexpr int kValues = 4 * Width;
-    // Copy pixel i sits over reduced-board pixel i - kGlowMargin.
-    const int firstU = block.left - kGlowMargin - kRadius;
-    const int firstV = block.top - kGlowMargin - kRadius;
-    for (int r = 0; r < rows + 2 * kRadius; ++r) {
-        sourceRow(firstV + r, firstU, width + 2 * kRadius, line);
-        for (int n = 0; n < kValues; ++n) across[r][n] = kernel.weight[kRadius] * line[n + 4 * kRadius];
-        for (int t = 0; t < kRadius; ++t) {
-            const float w = kernel.weight[t];
-            for (int n = 0; n < kValues; ++n)
-                across[r][n] += w * (line[n + 4 * t] + line[n + 4 * (2 * kRadius - t)]);
+void GlowBlur::blurBlock(const GlowRect& block, GlowSink sink, void* context) {
+    const int rows = block.bottom - block.top;
+    constexpr int kValues = 4 * (Width + 2 * kReachPx);
+    for (int r = 0; r < rows; ++r) std::fill(sum[r], sum[r] + kValues, std::uint16_t{0});
+    const int firstX = std::max(0, (block.left - kReachPx) / kGlowCellPx);
+    const int lastX = std::min(shownWide - 1, (block.right - 1) / kGlowCellPx);
+    const int firstY = std::max(0, (block.top - kReachPx) / kGlowCellPx);
+    const int lastY = std::min(shownHigh - 1, (block.bottom - 1) / kGlowCellPx);
+    for (int x = firstX; x <= lastX; ++x) {
+        // Where the cell's reach starts in the sums, which begin kReachPx before the block.
+        const int at = 4 * (x * kGlowCellPx - block.left + kReachPx);
+        for (int y = firstY; y <= lastY; ++y) {
+            const int picture = shown[cellIndex(x, y)] % kPictures;
+            const int from = std::max(0, block.top - y * kGlowCellPx);
+            const int to = std::min(kReachPx, block.bottom - y * kGlowCellPx);
+            // Indexing the members themselves, not pointers into them, tells the compiler they never overlap.
+            for (int j = from; j < to; ++j) {
+                const int row = y * kGlowCellPx + j - block.top;
+                for (int n = 0; n < kReachPx * 4; ++n)
+                    sum[row][at + n] = static_cast<std::uint16_t>(sum[row][at + n] + pictures[picture][j][n]);
+            }
         }
     }
-    for (int r = 0; r < rows; ++r) {
-        for (int n = 0; n < kValues; ++n) sum[n] = kernel.weight[kRadius] * across[r + kRadius][n] + 0.5f;
-        for (int t = 0; t < kRadius; ++t) {
-            const float w = kernel.weight[t];
-            for (int n = 0; n < kValues; ++n)
-                sum[n] += w * (across[r + t][n] + across[r + 2 * kRadius - t][n]);
-        }
-        for (int n = 0; n < kValues; ++n) out[r][n] = static_cast<std::uint8_t>(std::min(sum[n], 255.0f));
-    }
+    for (int r = 0; r < rows; ++r)
+        for (int n = 0; n < 4 * Width; ++n)
+            out[r][n] = static_cast<std::uint8_t>(std::min((sum[r][4 * kReachPx + n] + 128) >> 8, 255));
     sink(context, block, out[0], static_cast<int>(sizeof out[0]));
 }

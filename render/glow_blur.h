@@ -20,11 +20,15 @@ struct GlowRect {
 // first byte being the block's top-left pixel.
 using GlowSink = void (*)(void* context, const GlowRect& block, const std::uint8_t* pixels, int pitch);
 
-// Everything is fixed-size, so one object made at start-up serves every board; it is large, so it lives
-// in static storage.
+// The blur is linear and everything outside the board is transparent, so the blurred board is the sum of
+// its cells blurred one by one. Each tile picture a cell can show at rest is blurred once, when the sheet
+// arrives; the copy is then made by adding up, for every pixel, the four cells whose blur reaches it.
+// Everything is fixed-size, so one object made at start-up serves every board; it is large, so it lives in
+// static storage.
 class GlowBlur {
   public:
-    // The tile sheet, in pairs of rows: `rows` (even) rows of B, G, R, x bytes from sheet row `firstRow`.
+    // The tile sheet, in pairs of rows from the top: `rows` (even) rows of B, G, R, x bytes from sheet row
+    // `firstRow`.
     void takeSheetRows(int firstRow, int rows, const std::uint8_t* bgrx, int pitch);
 
     static int copyWidth(int tilesWide) { return tilesWide * kGlowCellPx + 2 * kGlowMargin; }
@@ -38,28 +42,32 @@ class GlowBlur {
     void update(GlowSink sink, void* context);
 
   private:
-    static constexpr int kRadius = 8;
+    static constexpr int kRadius = kGlowMargin;
+    // A cell's blur covers its own pixels and kRadius more on every side.
+    static constexpr int kReachPx = kGlowCellPx + 2 * kRadius;
     static constexpr int kBlockWidth = 128;
-    static constexpr int kTurnWidth = kGlowCellPx + 2 * kRadius;
-    static constexpr int kBlockRows = 64;
+    static constexpr int kBlockRows = 32;
+    // The sums run kReachPx past both sides of a block, so that every cell adds whole rows.
+    static constexpr int kSumWidth = kBlockWidth + 2 * kReachPx;
+    // Pictures at rest: the 32 rows of the Normal column, then the 32 of the Source column.
+    static constexpr int kPictures = 64;
 
+    void blurPictures(int sheetRow);
     void blurRegion(const GlowRect& region, GlowSink sink, void* context);
-    void blurBlock(const GlowRect& block, GlowSink sink, void* context);
     template <int Width>
-    void blurBlockOf(const GlowRect& block, GlowSink sink, void* context);
-    void sourceRow(int v, int firstU, int count, float* out) const;
+    void blurBlock(const GlowRect& block, GlowSink sink, void* context);
 
-    // The sheet reduced 2 x 2 to 64 x 512, opaque.
-    std::uint8_t sheet[kSheetHeightPx / kGlowReduction][kSheetWidthPx / kGlowReduction * 4] = {};
-    // The sheet cell (column * 32 + row) the copy shows for each board cell.
+    // One row of sheet cells reduced 2 x 2, opaque, while it arrives.
+    std::uint8_t strip[kGlowCellPx][kSheetWidthPx / kGlowReduction * 4] = {};
+    // Each picture at rest blurred alone: B, G, R, A in 1/256 steps over its kReachPx x kReachPx reach.
+    std::uint16_t pictures[kPictures][kReachPx][kReachPx * 4] = {};
+    // The picture the copy shows for each board cell.
     std::uint8_t shown[127 * 127] = {};
-    // Cells that changed since the last update, while they are few enough to blur one by one.
-    std::uint16_t changed[127 * 127] = {};
     bool upToDate = false;
     int shownWide = 0, shownHigh = 0;
+    // Cells that changed since the last update, while they are few enough to blur one by one.
+    std::uint16_t changed[127 * 127] = {};
 
-    float line[(kBlockWidth + 2 * kRadius) * 4] = {};
-    float across[kBlockRows + 2 * kRadius][kBlockWidth * 4] = {};
-    float sum[kBlockWidth * 4] = {};
+    std::uint16_t sum[kBlockRows][kSumWidth * 4] = {};
     std::uint8_t out[kBlockRows][kBlockWidth * 4] = {};
 };

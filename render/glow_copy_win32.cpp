@@ -38,6 +38,8 @@ HRESULT createGlowCopy(ID2D1RenderTarget* target, ID2D1Bitmap** copy) {
                                 nullptr, 0, properties, copy);
 }
 
+void forgetGlowCopy() { glowBlur.forget(); }
+
 void updateGlowCopy(ID2D1Bitmap* copy) { glowBlur.update(uploadBlock, copy); }
 
 void drawGlowCopy(ID2D1RenderTarget* target, ID2D1Bitmap* copy, float left, float top, float scaleX,

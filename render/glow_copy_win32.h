@@ -10,6 +10,9 @@ void takeGlowSheet(IWICBitmap* sheet);
 // A bitmap for the current board's blurred copy, redrawn whole by its first update.
 HRESULT createGlowCopy(ID2D1RenderTarget* target, ID2D1Bitmap** copy);
 
+// The next update redraws the whole copy, as after the win (for timing that frame again and again).
+void forgetGlowCopy();
+
 // Brings the copy up to date with the board: only what changed since the last glow frame is uploaded.
 void updateGlowCopy(ID2D1Bitmap* copy);
 
