@@ -26,8 +26,9 @@ std::vector<std::uint8_t> makeSheet() {
         for (int x = 0; x < kSheetWidthPx; ++x) {
             const int column = x / kTilePx, row = y / kTilePx;
             const int grain = 1 << ((column + row) % 6);
-            const unsigned h =
-                static_cast<unsigned>((x / grain) * 73856093 ^ (y / grain) * 19349663 ^ row * 83492791);
+            const unsigned h = static_cast<unsigned>(x / grain) * 73856093u ^
+                               static_cast<unsigned>(y / grain) * 19349663u ^
+                               static_cast<unsigned>(row) * 83492791u;
             const std::uint8_t* colour = kColours[h % 6];
             std::uint8_t* p = &sheet[(y * kSheetWidthPx + x) * 4];
             p[0] = colour[0];
