@@ -176,7 +176,7 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
                    board.tilesHigh * kTilePx, boardBitmap != nullptr, linearScale != nullptr,
                    blurEffect != nullptr && deviceContext != nullptr, glow, glowCopy != nullptr});
     if (plan.path == FramePath::Skip) return status;
-    if (plan.drawGlowCopy) updateGlowCopy(glowCopy);
+    const bool glowCopyCovers = plan.drawGlowCopy && updateGlowCopy(glowCopy);
 
     renderTarget->BeginDraw();
     renderTarget->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f));
@@ -187,6 +187,9 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
         setProperty(linearScale, kScalePropScale, D2D1::Vector2F(plan.linearScaleX, plan.linearScaleY));
         const D2D1_POINT_2F offset = D2D1::Point2F(static_cast<float>(drawX), static_cast<float>(drawY));
         drawEffect(deviceContext, linearScale, &offset);
+    } else if (glowCopyCovers) {
+        drawBoardUnderGlowCopy(renderTarget, boardBitmap,
+                               D2D1::RectF(plan.destLeft, plan.destTop, plan.destRight, plan.destBottom));
     } else {
         renderTarget->DrawBitmap(boardBitmap,
                                  D2D1::RectF(plan.destLeft, plan.destTop, plan.destRight, plan.destBottom),

@@ -63,6 +63,7 @@ void GlowBlur::takeSheetRows(int firstRow, int rows, const std::uint8_t* bgrx, i
 
 // Blurs the two pictures at rest of one sheet row, each alone on a transparent background.
 void GlowBlur::blurPictures(int sheetRow) {
+    rowsBlurred |= 1u << sheetRow;
     const int columns[2] = {static_cast<int>(SheetColumn::Normal), static_cast<int>(SheetColumn::Source)};
     for (int k = 0; k < 2; ++k) {
         float across[kGlowCellPx][kReachPx * 4] = {};

@@ -31,6 +31,9 @@ class GlowBlur {
     // `firstRow`.
     void takeSheetRows(int firstRow, int rows, const std::uint8_t* bgrx, int pitch);
 
+    // Whether every picture has arrived: only then is the copy opaque wherever the blur covers the board.
+    bool haveSheet() const { return rowsBlurred == 0xFFFFFFFFu; }
+
     static int copyWidth(int tilesWide) { return tilesWide * kGlowCellPx + 2 * kGlowMargin; }
     static int copyHeight(int tilesHigh) { return tilesHigh * kGlowCellPx + 2 * kGlowMargin; }
 
@@ -63,6 +66,7 @@ class GlowBlur {
     std::uint16_t pictures[kPictures][kReachPx][kReachPx * 4] = {};
     // The picture the copy shows for each board cell.
     std::uint8_t shown[127 * 127] = {};
+    std::uint32_t rowsBlurred = 0;
     bool upToDate = false;
     int shownWide = 0, shownHigh = 0;
     // Cells that changed since the last update, while they are few enough to blur one by one.

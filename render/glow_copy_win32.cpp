@@ -9,11 +9,19 @@ namespace {
 // Static storage: the blur keeps all it needs in fixed arrays, made once with the program.
 GlowBlur glowBlur;
 
+// The blur has faded into full opacity well within this many board pixels of an edge (about 3 deviations).
+constexpr int kFadeBandPx = 32;
+
+struct Upload {
+    ID2D1Bitmap* copy;
+    bool failed;
+};
+
 void uploadBlock(void* context, const GlowRect& block, const std::uint8_t* pixels, int pitch) {
+    auto& upload = *static_cast<Upload*>(context);
     const D2D1_RECT_U rect = D2D1::RectU(static_cast<UINT32>(block.left), static_cast<UINT32>(block.top),
                                          static_cast<UINT32>(block.right), static_cast<UINT32>(block.bottom));
-    // A failed upload leaves that block stale until the copy is made anew; nothing better can be done.
-    static_cast<ID2D1Bitmap*>(context)->CopyFromMemory(&rect, pixels, static_cast<UINT32>(pitch));
+    if (FAILED(upload.copy->CopyFromMemory(&rect, pixels, static_cast<UINT32>(pitch)))) upload.failed = true;
 }
 
 }  // namespace
@@ -40,7 +48,35 @@ HRESULT createGlowCopy(ID2D1RenderTarget* target, ID2D1Bitmap** copy) {
 
 void forgetGlowCopy() { glowBlur.forget(); }
 
-void updateGlowCopy(ID2D1Bitmap* copy) { glowBlur.update(uploadBlock, copy); }
+bool updateGlowCopy(ID2D1Bitmap* copy) {
+    Upload upload = {copy, false};
+    glowBlur.update(uploadBlock, &upload);
+    // A block that did not arrive leaves the copy stale: the next glow frame sends all of it again.
+    if (upload.failed) glowBlur.forget();
+    return !upload.failed && glowBlur.haveSheet();
+}
+
+void drawBoardUnderGlowCopy(ID2D1RenderTarget* target, ID2D1Bitmap* boardBitmap, const D2D1_RECT_F& dest) {
+    const float width = static_cast<float>(board.tilesWide * kTilePx);
+    const float height = static_cast<float>(board.tilesHigh * kTilePx);
+    const float band = static_cast<float>(kFadeBandPx);
+    if (width <= 2 * band || height <= 2 * band) {
+        target->DrawBitmap(boardBitmap, dest, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+        return;
+    }
+    const float sx = (dest.right - dest.left) / width, sy = (dest.bottom - dest.top) / height;
+    // Top and bottom across the whole width, then left and right between them; source rectangles in
+    // bitmap pixels, each drawn where the whole bitmap would put it.
+    const D2D1_RECT_F parts[4] = {{0, 0, width, band},
+                                  {0, height - band, width, height},
+                                  {0, band, band, height - band},
+                                  {width - band, band, width, height - band}};
+    for (const D2D1_RECT_F& part : parts) {
+        const D2D1_RECT_F to = D2D1::RectF(dest.left + part.left * sx, dest.top + part.top * sy,
+                                           dest.left + part.right * sx, dest.top + part.bottom * sy);
+        target->DrawBitmap(boardBitmap, to, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, &part);
+    }
+}
 
 void drawGlowCopy(ID2D1RenderTarget* target, ID2D1Bitmap* copy, float left, float top, float scaleX,
                   float scaleY) {

@@ -13,8 +13,13 @@ HRESULT createGlowCopy(ID2D1RenderTarget* target, ID2D1Bitmap** copy);
 // The next update redraws the whole copy, as after the win (for timing that frame again and again).
 void forgetGlowCopy();
 
-// Brings the copy up to date with the board: only what changed since the last glow frame is uploaded.
-void updateGlowCopy(ID2D1Bitmap* copy);
+// Brings the copy up to date with the board: only what changed since the last glow frame is uploaded. True
+// when the copy is whole, and so opaque over the board but for a band along its edges.
+bool updateGlowCopy(ID2D1Bitmap* copy);
+
+// The board under a whole copy: only the band along its edges, where the glow fades and the board shows
+// through; the rest of it the opaque glow hides anyway.
+void drawBoardUnderGlowCopy(ID2D1RenderTarget* target, ID2D1Bitmap* boardBitmap, const D2D1_RECT_F& dest);
 
 // Draws the copy over the board as the blur effect's output is drawn: scaled by (scaleX, scaleY) from the
 // board's top-left corner, linearly filtered, blended source-over.
