@@ -1,32 +1,25 @@
 """The victory glow as a player sees it: how sharp the board is, and how far past its edges it shines."""
 
-# Neighbouring pixels that differ by more than this in a channel make a strong edge. The tiles' bodies,
-# gaps and links differ by 128 or 255; a blur of deviation 5 changes by at most about 20 from one pixel to
-# the next.
-STRONG_EDGE = 64
-# A sharp board has strong edges between a few hundredths of its neighbouring pixels at any scale the
-# screen allows; a blurred one has practically none.
+# Channel values in eight coarse levels: neighbours three or more levels apart differ by more than 64, a
+# strong edge. The tiles' bodies, gaps and links differ by 128 or 255; a blur of deviation 5 changes a channel by at
+# most about 20 from one pixel to the next.
+COARSE = bytes(v // 33 for v in range(256))
+# A sharp board has strong edges between a few hundredths of its neighbouring channel values at any scale
+# the screen allows; a blurred one has practically none.
 SHARP_SHARE = 0.02
 BLURRED_SHARE = 0.002
 
 
 def edge_share(image, rect):
-    """The share of horizontally or vertically neighbouring pixel pairs inside the screen rectangle rect that
-    form a strong edge."""
+    """The share of horizontally or vertically neighbouring channel values inside the screen rectangle rect
+    that form a strong edge (the ends of neighbouring rows count as neighbours too, which a share of this size
+    does not notice)."""
     part = image.crop(rect)
-    width, height, data = part.width, part.height, part.data
-    stride = width * 3
+    levels = part.data.translate(COARSE)
     strong = pairs = 0
-    for y in range(height):
-        row = y * stride
-        for x in range(width):
-            at = row + 3 * x
-            for other in ((at + 3) if x + 1 < width else None, (at + stride) if y + 1 < height else None):
-                if other is None:
-                    continue
-                pairs += 1
-                if max(abs(data[at + c] - data[other + c]) for c in range(3)) > STRONG_EDGE:
-                    strong += 1
+    for step in (3, part.width * 3):
+        strong += sum(1 for a, b in zip(levels, levels[step:]) if a - b > 2 or b - a > 2)
+        pairs += max(len(levels) - step, 0)
     return strong / pairs if pairs else 0.0
 
 
