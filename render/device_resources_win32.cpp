@@ -10,6 +10,7 @@
 #include "core/board.h"
 #include "render/cursor_outline.h"
 #include "render/frame_plan.h"
+#include "render/glow_copy_win32.h"
 #include "render/image_store.h"
 #include "render/tile_drawing.h"
 #include "win/torvix_app.h"
@@ -60,6 +61,7 @@ HRESULT loadTileSheet(ID2D1RenderTarget* target, int resourceId, ID2D1Bitmap** s
     ComPtr<IWICBitmap> wicBitmap;
     hr = wic->CreateBitmapFromHBITMAP(bitmap, nullptr, WICBitmapIgnoreAlpha, &wicBitmap);
     if (SUCCEEDED(hr)) hr = target->CreateBitmapFromWicBitmap(wicBitmap.Get(), nullptr, sheet);
+    if (SUCCEEDED(hr)) takeGlowSheet(wicBitmap.Get());
     DeleteObject(bitmap);
     return hr;
 }
@@ -145,6 +147,8 @@ std::int32_t TorvixApp::createDeviceResources() {
         hr = renderTarget->CreateBitmap(D2D1::SizeU(board.tilesWide * kTilePx, board.tilesHigh * kTilePx),
                                         nullptr, 0, boardBitmapProperties(), &boardBitmap);
         if (FAILED(hr)) return hr;
+        // Without the copy a won board is shown sharp, as where neither blur exists.
+        if (!blurEffect) createGlowCopy(renderTarget, &glowCopy);
         markAllDirty();
         flushDirtyTiles();
     }
@@ -161,13 +165,17 @@ void TorvixApp::discardDeviceResources() {
     release(tileSheet);
     release(lockedSheet);
     release(cursorBrush);
+    release(glowCopy);
 }
 
 bool TorvixApp::replaceBoardBitmap() {
     release(boardBitmap);
-    return SUCCEEDED(
+    release(glowCopy);
+    const bool made = SUCCEEDED(
         renderTarget->CreateBitmap(D2D1::SizeU(board.tilesWide * kTilePx, board.tilesHigh * kTilePx), nullptr,
                                    0, boardBitmapProperties(), &boardBitmap));
+    if (made && !blurEffect) createGlowCopy(renderTarget, &glowCopy);
+    return made;
 }
 
 void TorvixApp::resizeRenderTarget(int width, int height) {
@@ -188,8 +196,9 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
     const FramePlan plan =
         planFrame({drawX, drawY, drawWidth, drawHeight, exactScale, board.tilesWide * kTilePx,
                    board.tilesHigh * kTilePx, boardBitmap != nullptr, linearScale != nullptr,
-                   blurEffect != nullptr && deviceContext != nullptr, glow});
+                   blurEffect != nullptr && deviceContext != nullptr, glow, glowCopy != nullptr});
     if (plan.path == FramePath::Skip) return status;
+    const bool glowCopyCovers = plan.drawGlowCopy && updateGlowCopy(glowCopy);
 
     renderTarget->BeginDraw();
     renderTarget->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f));
@@ -200,6 +209,9 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
         setProperty(linearScale, kScalePropScale, D2D1::Vector2F(plan.linearScaleX, plan.linearScaleY));
         const D2D1_POINT_2F offset = D2D1::Point2F(static_cast<float>(drawX), static_cast<float>(drawY));
         drawEffect(deviceContext, linearScale, &offset);
+    } else if (glowCopyCovers) {
+        drawBoardUnderGlowCopy(renderTarget, boardBitmap,
+                               D2D1::RectF(plan.destLeft, plan.destTop, plan.destRight, plan.destBottom));
     } else {
         renderTarget->DrawBitmap(boardBitmap,
                                  D2D1::RectF(plan.destLeft, plan.destTop, plan.destRight, plan.destBottom),
@@ -212,6 +224,9 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
         drawEffect(deviceContext, blurEffect, nullptr);
         deviceContext->SetTransform(D2D1::Matrix3x2F::Identity());
     }
+    if (plan.drawGlowCopy)
+        drawGlowCopy(renderTarget, glowCopy, static_cast<float>(drawX), static_cast<float>(drawY),
+                     plan.glowScaleX, plan.glowScaleY);
     drawCursor(*this);
     status = renderTarget->EndDraw();
     // The state a frame ends in is reported once by the next check, whatever the window does meanwhile;

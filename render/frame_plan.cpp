@@ -29,9 +29,10 @@ FramePlan planFrame(const FrameInput& in) {
         plan.path = FramePath::Direct;
     }
 
-    // Without the blur (an effect the system lacks) a won board is shown sharp rather than not at all.
+    // Without the blur effect the CPU's copy stands in; without either a won board is shown sharp.
     plan.drawGlow = in.glow && in.haveGlowEffect;
-    if (plan.drawGlow) {
+    plan.drawGlowCopy = in.glow && !in.haveGlowEffect && in.haveGlowCopy;
+    if (plan.drawGlow || plan.drawGlowCopy) {
         plan.glowScaleX = static_cast<float>(in.drawWidth) / static_cast<float>(in.bitmapWidth);
         plan.glowScaleY = static_cast<float>(in.drawHeight) / static_cast<float>(in.bitmapHeight);
     }

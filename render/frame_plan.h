@@ -11,6 +11,7 @@ struct FrameInput {
     bool haveLinearScale;
     bool haveGlowEffect;  // the blur effect and the device context it draws through
     bool glow;
+    bool haveGlowCopy = false;  // the bitmap the CPU blur fills where the blur effect is missing
 };
 
 enum class FramePath : std::uint8_t { Skip, Direct, TwoStage };
@@ -23,6 +24,8 @@ struct FramePlan {
     float linearScaleX, linearScaleY;
     // Glow pass: the blurred bitmap drawn through scale (glowScaleX, glowScaleY), then the offset.
     bool drawGlow;
+    // Without the effect, the CPU's blurred copy is drawn instead, through the same scales.
+    bool drawGlowCopy;
     float glowScaleX, glowScaleY;
 };
 

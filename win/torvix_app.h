@@ -137,6 +137,8 @@ class TorvixApp {
     // Null leaves frames without the cursor's outline.
     ID2D1SolidColorBrush* cursorBrush = nullptr;
     BoardCursor cursor;
+    // Only where the blur effect is missing: the glow blurred on the CPU.
+    ID2D1Bitmap* glowCopy = nullptr;
     AudioTarget audio;
     SoundResource clickSound = {nullptr, 0};
     SoundResource victorySound = {nullptr, 0};

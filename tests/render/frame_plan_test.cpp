@@ -82,3 +82,30 @@ TEST(FramePlan, GlowScalesTheBlurOntoTheBoardAndNeedsTheEffect) {
     in.haveGlowEffect = true;
     EXPECT_FALSE(planFrame(in).drawGlow);
 }
+
+TEST(FramePlan, TheGlowComesFromTheEffectWhereItExistsElseFromTheCpuCopy) {
+    struct Case {
+        bool effect, copy, glow;
+        bool drawEffect, drawCopy;
+    };
+    const Case cases[] = {
+        {true, false, true, true, false},   {true, true, true, true, false},
+        {false, true, true, false, true},   {false, false, true, false, false},
+        {false, true, false, false, false}, {true, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "effect " << c.effect << " copy " << c.copy << " glow " << c.glow);
+        FrameInput in = layout(0, 25, 1300, 650, false);
+        in.haveGlowEffect = c.effect;
+        in.haveGlowCopy = c.copy;
+        in.glow = c.glow;
+        const FramePlan plan = planFrame(in);
+        EXPECT_EQ(plan.drawGlow, c.drawEffect);
+        EXPECT_EQ(plan.drawGlowCopy, c.drawCopy);
+        // Either way the board itself is drawn as without glow, and the glow lands on it at the same scale.
+        EXPECT_EQ(plan.path, FramePath::TwoStage);
+        if (c.drawCopy) {
+            EXPECT_FLOAT_EQ(plan.glowScaleX, 1300.0f / 640.0f);
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/board.h"
+#include "render/glow_blur.h"
 #include "render/image_store.h"
 #include "save/file_port.h"
 #include "win/torvix_app.h"
@@ -128,7 +129,16 @@ std::int32_t TorvixApp::createDeviceResources() {
     return 0;
 }
 void TorvixApp::discardDeviceResources() {}
-std::int32_t TorvixApp::drawFrame(bool) { return 0; }
+// Glow frames run the CPU blur, as where Direct2D has no blur effect: the win's whole copy, then a block
+// for each spun tile.
+namespace {
+GlowBlur glowBlur;
+void dropBlock(void*, const GlowRect&, const std::uint8_t*, int) {}
+}  // namespace
+std::int32_t TorvixApp::drawFrame(bool glow) {
+    if (glow) glowBlur.update(dropBlock, nullptr);
+    return 0;
+}
 bool TorvixApp::replaceBoardBitmap() {
     boardBitmap = reinterpret_cast<ID2D1Bitmap*>(&bitmapStandIn);
     return true;

@@ -86,10 +86,10 @@ class KeyboardTest(GameTestCase):
                 else:
                     keys(session, "Return", repeat=turn)
                     moves += turn
-        crop, solved = read(session, columns, rows, "solved", until=lambda b, outlined: all(
-            c.powered and not c.unpowered for c in b.cells.values()))
+        # The glow comes only with the win; the outline stays on top of it.
+        crop = self.wait_glow(session, board.rect)
         session.wait_menu_text(f"Moves: {moves}")
-        self.assertOutlineOn(solved, crop, at)
+        self.assertOutlineOn(board, crop, at)
 
     def test_the_outline_is_on_the_cursor_cell_and_follows_the_board_at_every_size(self):
         session = self.start_game()

@@ -73,15 +73,12 @@ class ScalingTest(GameTestCase):
 class WinTest(GameTestCase):
     """Solving a puzzle with real clicks, on a screen small enough for a quick one."""
 
-    def test_solved_board_stays_lit_ignores_clicks_and_starts_spinning(self):
+    def test_solved_board_glows_ignores_clicks_and_starts_spinning(self):
         session = self.start_game(screen=(340, 250))
-        columns, rows, board, solved, moves = self.win_game(session)
+        _, _, board, solved, moves = self.win_game(session)
         session.wait_menu_text(f"Moves: {moves}")
 
         # Pressed before the celebration starts, so by the time tiles spin it has long been handled.
         session.click(*board.cell_centre(0, 0))
-        _, _, spinning = session.read_board(columns, rows, "spinning", timeout=20, moving=True, until=lambda b: any(
-            b.cells[at].links != solved.cells[at].links for at in b.cells))
-        for at, cell in spinning.cells.items():
-            self.assertTrue(cell.powered and not cell.unpowered, f"spun tile {at} is no longer drawn lit")
+        self.wait_spin(session, board.rect, solved)
         session.wait_menu_text(f"Moves: {moves}")

@@ -92,12 +92,10 @@ class SaveFileTest(GameTestCase):
         self.assertEqual([at for at, cell in loaded.cells.items() if not cell.powered], [(0, 0)])
 
         session.click(*loaded.cell_centre(0, 0))
-        _, _, solved = session.read_board(20, 10, "solved", until=lambda b: all(
-            c.powered and not c.unpowered for c in b.cells.values()))
+        solved = self.wait_glow(session, loaded.rect)
         session.wait_menu_text("Moves: 42")
         self.assertEqual(session.window()["title"], "Torvix")
-        session.read_board(20, 10, "spinning", timeout=20, moving=True, until=lambda b: any(
-            b.cells[at].links != solved.cells[at].links for at in b.cells))
+        self.wait_spin(session, loaded.rect, solved)
 
     def test_a_damaged_file_fails_to_load_and_keeps_the_game(self):
         session = self.start_game()

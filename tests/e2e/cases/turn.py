@@ -53,7 +53,6 @@ class TurnTest(GameTestCase):
         self.assertTrue(any(cell.unpowered for cell in almost.cells.values()), "the board is lit before the last turn")
 
         session.click(*board.cell_centre(*target), button=RIGHT_BUTTON)
-        _, _, won = session.read_board(columns, rows, "won", until=lambda b: all(
-            c.powered and not c.unpowered for c in b.cells.values()))
+        # Only a win brings the glow, which hides the tiles: the right click turned the last one into place.
+        self.wait_glow(session, board.rect, "won")
         session.wait_menu_text(f"Moves: {moves + 1}")
-        self.assertEqual(won.cells[target].links, solved_links(target))

@@ -82,6 +82,6 @@ class UndoTest(GameTestCase):
             keys(session, "ctrl+y")
             session.wait_menu_text(f"Moves: {moves}")
 
-        columns, rows, _, solved, moves = self.win_game(session, before_last_click=undo_and_redo_the_last_turn)
+        # win_game returns once the glow shows the win.
+        _, _, _, _, moves = self.win_game(session, before_last_click=undo_and_redo_the_last_turn)
         session.wait_menu_text(f"Moves: {moves}")
-        self.assertTrue(all(c.powered and not c.unpowered for c in solved.cells.values()))

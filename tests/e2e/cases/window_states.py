@@ -21,10 +21,6 @@ def holds(what, probe, seconds, interval=0.05):
         time.sleep(interval)
 
 
-def lit(board):
-    return all(c.powered and not c.unpowered for c in board.cells.values())
-
-
 class MinimiseTest(GameTestCase):
     """A minimised window draws nothing, keeps its game going, and shows it again on restore."""
 
@@ -33,17 +29,16 @@ class MinimiseTest(GameTestCase):
         return wait_until(f"the window after ShowWindow({command})",
                           lambda: self.session.check_running() or ((w := self.session.window()) and until(w) and w), 5)
 
-    def test_minimised_while_tiles_spin_then_restored_shows_the_lit_board_and_exits_with_0(self):
+    def test_minimised_while_tiles_spin_then_restored_shows_the_glowing_board_and_exits_with_0(self):
         session = self.start_game(screen=(340, 250))
-        columns, rows, _, solved, _ = self.win_game(session)
-        session.read_board(columns, rows, "spinning", timeout=20, moving=True, until=lambda b: any(
-            b.cells[at].links != solved.cells[at].links for at in b.cells))
+        _, _, board, solved, _ = self.win_game(session)
+        self.wait_spin(session, board.rect, solved)
         self.show(SW_MINIMIZE, lambda w: w["iconic"])
         # A hundred spin ticks a second reach the minimised window meanwhile.
         holds("the game running while minimised", lambda: session.game.poll() is None, 2)
         self.show(SW_RESTORE, lambda w: not w["iconic"])
-        # Spun tiles no longer join up, but every one of them is drawn lit.
-        session.read_board(columns, rows, "restored", moving=True, until=lit)
+        # The glow is drawn again over the tiles that go on spinning.
+        self.wait_spin(session, board.rect, solved, "restored")
         session.close_window()
         self.assertExitsCleanly()
 

@@ -3,7 +3,7 @@
 import signal
 import unittest
 
-from harness import wine
+from harness import glow, wine
 from harness.screen import BLUE, DIRECTIONS, OPPOSITE, turned_clockwise
 
 # ----------------------------------------------------------------------------------------------------------------
@@ -90,8 +90,8 @@ class GameTestCase(GameAssertions, unittest.TestCase):
 
     def win_game(self, session, before_last_click=None):
         """Solves the board on the screen with real clicks; returns (columns, rows, the board as first read, the
-        solved board, the number of clicks). A scramble that left the puzzle solved skips the test.
-        before_last_click, when given, is called with the number of clicks so far just before the winning one."""
+        client area showing the won board under its glow, the number of clicks). A scramble that left the puzzle
+        solved skips the test. before_last_click, when given, is called with the number of clicks so far just before the winning one."""
         columns, rows, board, turns = self.read_solvable_board(session)
         clicks = [at for at, turn in turns.items() for _ in range(turn)]
         if not clicks:
@@ -101,9 +101,17 @@ class GameTestCase(GameAssertions, unittest.TestCase):
                 before_last_click(moves)
             session.click(*board.cell_centre(*at))
         moves = len(clicks)
-        _, _, solved = session.read_board(columns, rows, "solved", until=lambda b: all(
-            c.powered and not c.unpowered for c in b.cells.values()))
+        solved = self.wait_glow(session, board.rect)
         return columns, rows, board, solved, moves
+
+    def wait_glow(self, session, board_rect, label="solved"):
+        """The client area once it shows the won board: blurred by the glow, its tiles no longer readable."""
+        return session.settled(session.window()["client"], label, accept=lambda crop: glow.is_blurred(crop, board_rect))
+
+    def wait_spin(self, session, board_rect, solved, label="spinning", timeout=20):
+        """The client area once tiles spin under the glow: the blurred board no longer looks as when it was won."""
+        return session.settled(session.window()["client"], label, timeout, moving=True, accept=lambda crop: (
+            glow.is_blurred(crop, board_rect) and crop.crop(board_rect).data != solved.crop(board_rect).data))
 
 
 def board_problems(board):
