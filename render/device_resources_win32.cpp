@@ -90,9 +90,12 @@ std::int32_t TorvixApp::createDeviceResources() {
         D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_UNKNOWN, D2D1_ALPHA_MODE_UNKNOWN),
         96.0f, 96.0f, D2D1_RENDER_TARGET_USAGE_NONE, D2D1_FEATURE_LEVEL_DEFAULT);
     const auto windowProperties = D2D1::HwndRenderTargetProperties(
-        hwnd, D2D1::SizeU(client.right - client.left, client.bottom - client.top), D2D1_PRESENT_OPTIONS_NONE);
+        hwnd, D2D1::SizeU(client.right - client.left, client.bottom - client.top),
+        D2D1_PRESENT_OPTIONS_RETAIN_CONTENTS);
     HRESULT hr = d2dFactory->CreateHwndRenderTarget(targetProperties, windowProperties, &renderTarget);
     if (FAILED(hr)) return hr;
+    // Retained contents keep each frame for the next to draw over in part, once one was drawn whole.
+    frameKept = false;
     renderTarget->SetTransform(D2D1::Matrix3x2F::Identity());
 
     hr = loadTileSheet(renderTarget, &tileSheet);
@@ -132,6 +135,7 @@ std::int32_t TorvixApp::createDeviceResources() {
 }
 
 void TorvixApp::discardDeviceResources() {
+    frameKept = false;
     release(renderTarget);
     release(deviceContext);
     release(blurEffect);
@@ -149,10 +153,11 @@ bool TorvixApp::replaceBoardBitmap() {
 }
 
 void TorvixApp::resizeRenderTarget(int width, int height) {
+    frameKept = false;
     renderTarget->Resize(D2D1::SizeU(static_cast<UINT32>(width), static_cast<UINT32>(height)));
 }
 
-std::int32_t TorvixApp::drawFrame(bool glow) {
+std::int32_t TorvixApp::drawFrame(bool glow, const PixelRect* clip) {
     HRESULT status = createDeviceResources();
     if (FAILED(status)) {
         if (status == kRecreateTarget) {
@@ -169,7 +174,15 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
                    blurEffect != nullptr && deviceContext != nullptr, glow});
     if (plan.path == FramePath::Skip) return status;
 
+    // A glow spreads over the whole board, so a glow frame is always drawn whole.
+    if (plan.drawGlow) clip = nullptr;
     renderTarget->BeginDraw();
+    // Clearing and drawing both stay inside the clip, so everything else keeps the kept frame's pixels.
+    if (clip)
+        renderTarget->PushAxisAlignedClip(
+            D2D1::RectF(static_cast<float>(clip->left), static_cast<float>(clip->top),
+                        static_cast<float>(clip->right), static_cast<float>(clip->bottom)),
+            D2D1_ANTIALIAS_MODE_ALIASED);
     renderTarget->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f));
     if (plan.path == FramePath::TwoStage) {
         nearestScale->SetInput(0, boardBitmap, TRUE);
@@ -190,7 +203,9 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
         drawEffect(deviceContext, blurEffect, nullptr);
         deviceContext->SetTransform(D2D1::Matrix3x2F::Identity());
     }
+    if (clip) renderTarget->PopAxisAlignedClip();
     status = renderTarget->EndDraw();
+    if (!clip && SUCCEEDED(status)) frameKept = true;
     // The state a frame ends in is reported once by the next check, whatever the window does meanwhile;
     // taking it here leaves the check before the next frame with the window's state at that time.
     renderTarget->CheckWindowState();

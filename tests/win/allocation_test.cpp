@@ -57,7 +57,8 @@ void setMenuCheck(WindowHandle, unsigned, bool) {}
 void startTimer(WindowHandle, unsigned, unsigned) {}
 void stopTimer(WindowHandle, unsigned) {}
 void invalidate(WindowHandle) {}
-void beginPaint(WindowHandle) {}
+void invalidateRect(WindowHandle, const Rect&) {}
+Rect beginPaint(WindowHandle) { return {0, 0, 0, 0}; }
 void endPaint(WindowHandle) {}
 void sleepMs(unsigned) {}
 void destroyWindow(WindowHandle) {}
@@ -172,7 +173,11 @@ std::int32_t TorvixApp::createDeviceResources() {
     return 0;
 }
 void TorvixApp::discardDeviceResources() {}
-std::int32_t TorvixApp::drawFrame(bool) { return 0; }
+std::int32_t TorvixApp::drawFrame(bool, const PixelRect* clip) {
+    // A whole frame is kept for later clicks to draw over in part, as the device layer keeps it.
+    if (!clip) frameKept = true;
+    return 0;
+}
 bool TorvixApp::replaceBoardBitmap() {
     boardBitmap = reinterpret_cast<ID2D1Bitmap*>(&bitmapStandIn);
     return true;
