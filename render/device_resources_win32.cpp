@@ -166,8 +166,12 @@ std::int32_t TorvixApp::drawFrame(bool glow, const PixelRect* clip) {
         }
         return status;
     }
-    // A window the system reports hidden gets no frame; the paint that shows it again draws one.
-    if (renderTarget->CheckWindowState() & D2D1_WINDOW_STATE_OCCLUDED) return status;
+    // A window the system reports hidden gets no frame; the paint that shows it again draws one. What this
+    // frame would have changed is then missing from the target, so the next frame is drawn whole.
+    if (renderTarget->CheckWindowState() & D2D1_WINDOW_STATE_OCCLUDED) {
+        frameKept = false;
+        return status;
+    }
     const FramePlan plan =
         planFrame({drawX, drawY, drawWidth, drawHeight, exactScale, board.tilesWide * kTilePx,
                    board.tilesHigh * kTilePx, boardBitmap != nullptr, linearScale != nullptr,

@@ -37,7 +37,11 @@ BOARDS = {  # name: (tiles wide, tiles high, on-screen tile px)
     "64x64": (64, 64, 32),
     "127x127": (127, 127, 32),
 }
-QUIET_S = 0.6  # no damage for this long after a click: the picture has settled
+# No damage for this long after a click: the picture has settled. A whole frame of a large client takes the
+# software rasteriser over a second, and its damage arrives only when it is done, so the wait grows with the
+# client's pixels.
+QUIET_BASE_S = 0.6
+QUIET_PER_PIXEL_S = 1 / 12e6
 FRAME_ROOM = 200  # screen beyond the client for the window frame and menu bar
 
 
@@ -73,7 +77,7 @@ class Damage:
         self.event = ctypes.create_string_buffer(192)
         self.fd = self.x.XConnectionNumber(self.dpy)
 
-    def settle(self, quiet=QUIET_S, limit=30.0):
+    def settle(self, quiet, limit=60.0):
         """Waits until no damage has come for `quiet` seconds; returns when the last damage came, or None."""
         last, deadline = None, time.monotonic() + limit
         while time.monotonic() < deadline:
@@ -149,16 +153,17 @@ def run_program(config, label, board, reference_mode, clicks):
                 "visible"] and w["client"][2] - w["client"][0] == width and w, 60)
             origin = info["client"][:2]
         damage = Damage(session.display)
+        quiet = QUIET_BASE_S + width * height * QUIET_PER_PIXEL_S
         try:
-            damage.settle(quiet=1.0)
+            damage.settle(quiet * 2)
             pids = [session.xvfb.pid, *processes_of_prefix(session.prefix)]
             results = []
             for index, (x, y) in enumerate(click_points(origin, wide, high, tile_px, clicks + 1)):
                 damage.move(x, y)
-                damage.settle(quiet=0.2)
+                damage.settle(quiet)
                 before = cpu_ns(pids)
                 pressed = damage.click()
-                last = damage.settle()
+                last = damage.settle(quiet)
                 used = cpu_ns(pids) - before
                 if index and last is not None:
                     results.append((last - pressed, used / 1e9))
