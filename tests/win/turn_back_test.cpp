@@ -76,9 +76,12 @@ TEST_F(TurnBack, RightClickOnTheSourceUsesTheSourcePressedPictureAndAsksForARepa
     const std::uint8_t after = rotateLinksBack(before);
     const Strings& events = log();
     ASSERT_GE(events.size(), 5u);
-    EXPECT_EQ(Strings(events.begin(), events.begin() + 4),
-              (Strings{"setMenuText 32772 Moves: 1", copyEvent(source, SheetColumn::SourcePressed, before),
-                       "render clip 1152 256 1216 320", copyEvent(source, SheetColumn::Source, after)}));
+    EXPECT_EQ(
+        Strings(events.begin(), events.begin() + 4),
+        (Strings{"setMenuText 32772 Moves: 1", copyEvent(source, SheetColumn::SourcePressed, before),
+                 "render clip " + std::to_string(source.x * 64) + " " + std::to_string(source.y * 64) + " " +
+                     std::to_string(source.x * 64 + 64) + " " + std::to_string(source.y * 64 + 64),
+                 copyEvent(source, SheetColumn::Source, after)}));
     EXPECT_TRUE(events.back().starts_with("invalidateRect ")) << events.back();
     EXPECT_EQ(tileAt(source), after);
     EXPECT_FALSE(board.solved);
