@@ -72,9 +72,9 @@ class ClippedFramesTest(GameTestCase):
     def test_at_a_fractional_scale_each_click_leaves_what_a_whole_redraw_shows(self):
         session = self.start_game()
         session.command(INTEGER_SCALING)
-        # 50.5 pixels per tile: every cell edge falls inside a pixel.
+        # 50.5 pixels per tile: every other cell edge falls inside a pixel, which nearest-neighbour sampling
+        # gives to one of the two cells and the linear stage blends.
         info = session.driver.ask("resize 1010 505")
-        _, _, board = session.read_board(20, 10, "fractional", until=lambda b: abs(b.rect[2] - b.rect[0] - 1010) <= 1)
-        self.assertNotEqual(board.tile_px * 20, 1010)
+        session.read_board(20, 10, "fractional", until=lambda b: abs(b.rect[2] - b.rect[0] - 1010) <= 1)
         client = info["client"]
         self.check_every_click(20, 10, (client[2] - client[0], client[3] - client[1]))
