@@ -107,9 +107,12 @@ std::int32_t TorvixApp::createDeviceResources() {
         D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_UNKNOWN, D2D1_ALPHA_MODE_UNKNOWN),
         96.0f, 96.0f, D2D1_RENDER_TARGET_USAGE_NONE, D2D1_FEATURE_LEVEL_DEFAULT);
     const auto windowProperties = D2D1::HwndRenderTargetProperties(
-        hwnd, D2D1::SizeU(client.right - client.left, client.bottom - client.top), D2D1_PRESENT_OPTIONS_NONE);
+        hwnd, D2D1::SizeU(client.right - client.left, client.bottom - client.top),
+        D2D1_PRESENT_OPTIONS_RETAIN_CONTENTS);
     HRESULT hr = d2dFactory->CreateHwndRenderTarget(targetProperties, windowProperties, &renderTarget);
     if (FAILED(hr)) return hr;
+    // Retained contents keep each frame for the next to draw over in part, once one was drawn whole.
+    frameKept = false;
     renderTarget->SetTransform(D2D1::Matrix3x2F::Identity());
     // White is in no tile's picture, so the outline stands out from every look, lit, dark or glowing.
     if (FAILED(renderTarget->CreateSolidColorBrush(D2D1::ColorF(1.0f, 1.0f, 1.0f, 1.0f), &cursorBrush)))
@@ -156,6 +159,7 @@ std::int32_t TorvixApp::createDeviceResources() {
 }
 
 void TorvixApp::discardDeviceResources() {
+    frameKept = false;
     release(renderTarget);
     release(deviceContext);
     release(blurEffect);
@@ -179,10 +183,11 @@ bool TorvixApp::replaceBoardBitmap() {
 }
 
 void TorvixApp::resizeRenderTarget(int width, int height) {
+    frameKept = false;
     renderTarget->Resize(D2D1::SizeU(static_cast<UINT32>(width), static_cast<UINT32>(height)));
 }
 
-std::int32_t TorvixApp::drawFrame(bool glow) {
+std::int32_t TorvixApp::drawFrame(bool glow, const PixelRect* clip) {
     HRESULT status = createDeviceResources();
     if (FAILED(status)) {
         if (status == kRecreateTarget) {
@@ -191,8 +196,12 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
         }
         return status;
     }
-    // A window the system reports hidden gets no frame; the paint that shows it again draws one.
-    if (renderTarget->CheckWindowState() & D2D1_WINDOW_STATE_OCCLUDED) return status;
+    // A window the system reports hidden gets no frame; the paint that shows it again draws one. What this
+    // frame would have changed is then missing from the target, so the next frame is drawn whole.
+    if (renderTarget->CheckWindowState() & D2D1_WINDOW_STATE_OCCLUDED) {
+        frameKept = false;
+        return status;
+    }
     const FramePlan plan =
         planFrame({drawX, drawY, drawWidth, drawHeight, exactScale, board.tilesWide * kTilePx,
                    board.tilesHigh * kTilePx, boardBitmap != nullptr, linearScale != nullptr,
@@ -200,7 +209,15 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
     if (plan.path == FramePath::Skip) return status;
     const bool glowCopyCovers = plan.drawGlowCopy && updateGlowCopy(glowCopy);
 
+    // A glow spreads over the whole board, so a glow frame is always drawn whole.
+    if (plan.drawGlow || plan.drawGlowCopy) clip = nullptr;
     renderTarget->BeginDraw();
+    // Clearing and drawing both stay inside the clip, so everything else keeps the kept frame's pixels.
+    if (clip)
+        renderTarget->PushAxisAlignedClip(
+            D2D1::RectF(static_cast<float>(clip->left), static_cast<float>(clip->top),
+                        static_cast<float>(clip->right), static_cast<float>(clip->bottom)),
+            D2D1_ANTIALIAS_MODE_ALIASED);
     renderTarget->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f));
     if (plan.path == FramePath::TwoStage) {
         nearestScale->SetInput(0, boardBitmap, TRUE);
@@ -227,8 +244,11 @@ std::int32_t TorvixApp::drawFrame(bool glow) {
     if (plan.drawGlowCopy)
         drawGlowCopy(renderTarget, glowCopy, static_cast<float>(drawX), static_cast<float>(drawY),
                      plan.glowScaleX, plan.glowScaleY);
+    // Inside the clip too: a partial frame over the cursor's cell draws its outline again.
     drawCursor(*this);
+    if (clip) renderTarget->PopAxisAlignedClip();
     status = renderTarget->EndDraw();
+    if (!clip && SUCCEEDED(status)) frameKept = true;
     // The state a frame ends in is reported once by the next check, whatever the window does meanwhile;
     // taking it here leaves the check before the next frame with the window's state at that time.
     renderTarget->CheckWindowState();

@@ -30,3 +30,27 @@ struct FramePlan {
 };
 
 FramePlan planFrame(const FrameInput& in);
+
+// Board cells from (left, top) up to but not including (right, bottom); empty until a cell is added.
+struct CellBlock {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+    void add(int column, int row);
+    void add(const CellBlock& other);
+};
+
+// Client pixels from (left, top) up to but not including (right, bottom).
+struct PixelRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+    bool operator==(const PixelRect&) const = default;
+};
+
+// The smallest rectangle holding both; an empty one adds nothing.
+PixelRect unite(const PixelRect& a, const PixelRect& b);
+bool contains(const PixelRect& outer, const PixelRect& inner);
+
+// The client pixels a frame can change when only these cells of the bitmap change: their edges on screen
+// rounded outwards, widened by what the path's filter reaches beyond them, and kept within the board. Empty
+// for a frame that draws nothing.
+PixelRect screenRectOfCells(const FrameInput& in, const CellBlock& cells);

@@ -20,7 +20,8 @@ void drawTile(std::uint8_t x, std::uint8_t y, std::uint8_t value, bool pressed) 
                   cell.locked);
 }
 
-void flushDirtyTiles() {
+CellBlock flushDirtyTiles() {
+    CellBlock drawn;
     for (int x = board.originX; x < board.endX; ++x) {
         for (int y = board.originY; y < board.endY; ++y) {
             int i = cellIndex(x, y);
@@ -28,6 +29,8 @@ void flushDirtyTiles() {
             drawTile(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), board.scratch[i], false);
             board.tiles[i] = board.scratch[i];
             board.dirty[i] = 0;
+            drawn.add(x, y);
         }
     }
+    return drawn;
 }

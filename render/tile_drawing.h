@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "render/frame_plan.h"
+
 enum class SheetColumn : std::uint8_t { Pressed = 0, Normal = 1, SourcePressed = 2, Source = 3 };
 
 constexpr int kSheetColumns = 4;
@@ -19,5 +21,6 @@ SheetCell sheetCellFor(std::uint8_t x, std::uint8_t y, std::uint8_t value, bool 
 
 void drawTile(std::uint8_t x, std::uint8_t y, std::uint8_t value, bool pressed);
 
-// Draws every dirty board cell from scratch, commits it to tiles and clears its flag.
-void flushDirtyTiles();
+// Draws every dirty board cell from scratch, commits it to tiles and clears its flag; returns the block of
+// cells it drew, so that a frame can be limited to them.
+CellBlock flushDirtyTiles();

@@ -75,10 +75,12 @@ void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     const std::uint8_t value = board.tiles[cellIndex(column, row)];
     // The pressed picture goes on screen before the flood runs, so the click feels immediate.
     drawTile(x, y, pressedLook(value, turn), true);
-    render(false);
+    CellBlock changed;
+    changed.add(column, row);
+    renderCells(changed);
     drawTile(x, y, value, false);
     updatePower();
-    flushDirtyTiles();
+    changed.add(flushDirtyTiles());
     if (board.solved) {
         render(true);
         WindowSystem::sleepMs(kWinPauseMs);
@@ -90,7 +92,7 @@ void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
         // The glow frame stays up until the next paint; no repaint is asked for.
         return;
     }
-    WindowSystem::invalidate(hwnd);
+    invalidateCells(changed);
 }
 
 void TorvixApp::spinRandomTile() {

@@ -76,6 +76,7 @@ Point TorvixApp::maxBoardTiles() const {
 }
 
 void TorvixApp::computeLayout(int clientWidth, int clientHeight) {
+    frameKept = false;
     const int bw = bitmapWidth();
     const int bh = bitmapHeight();
     // A minimised window reports 0 x 0; and without a board there is no scale to find.

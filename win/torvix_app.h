@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "render/frame_plan.h"
 #include "save/file_port.h"
 #include "sound/audio_target.h"
 #include "win/board_cursor.h"
@@ -94,6 +95,13 @@ class TorvixApp {
     std::int32_t createDeviceResources();
     void discardDeviceResources();
     std::int32_t render(bool glow);
+    // A frame that draws only the screen pixels of these cells, when the target still holds a whole
+    // frame of this layout; otherwise a whole frame.
+    std::int32_t renderCells(const CellBlock& cells);
+    // A repaint of these cells alone, for the paint message to draw.
+    void invalidateCells(const CellBlock& cells);
+    // The paint message, with the bounds of what the system wants painted.
+    void onPaint(const Rect& area);
     // Replaces boardBitmap with an empty one of the current board size; false leaves it null.
     bool replaceBoardBitmap();
     void resizeRenderTarget(int width, int height);
@@ -139,6 +147,9 @@ class TorvixApp {
     BoardCursor cursor;
     // Only where the blur effect is missing: the glow blurred on the CPU.
     ID2D1Bitmap* glowCopy = nullptr;
+    // The render target holds a whole frame of the current layout, so a frame may draw over part of it.
+    // A new or resized target, and a new layout, hold no such frame until one is drawn whole.
+    bool frameKept = false;
     AudioTarget audio;
     SoundResource clickSound = {nullptr, 0};
     SoundResource victorySound = {nullptr, 0};
@@ -166,8 +177,13 @@ class TorvixApp {
     // The client height of the last size message that showed the window.
     int clientHeightSeen = 0;
     RestoreFit restoreFit = RestoreFit::None;
-    // The frame itself, once render has decided that one is wanted.
-    std::int32_t drawFrame(bool glow);
+    // The client area repaints asked for by clicks and not yet painted: a paint within it draws only itself.
+    PixelRect pendingPaint;
+    FrameInput layoutForCells() const;
+    std::int32_t renderArea(const PixelRect& area);
+    // The frame itself, once render has decided that one is wanted: whole without a clip, else only the
+    // clip's pixels (never with glow).
+    std::int32_t drawFrame(bool glow, const PixelRect* clip = nullptr);
     void layOutInMaximisedWindow(bool centred);
     void fitAfterRestore();
     // The counter's text, with the client height kept when it makes the menu bar wrap or unwrap.

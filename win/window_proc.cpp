@@ -21,8 +21,7 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                    static_cast<int>(highWord(static_cast<std::uintptr_t>(lParam))));
             return 0;
         case Msg::kPaint:
-            WindowSystem::beginPaint(hwnd);
-            render(false);
+            onPaint(WindowSystem::beginPaint(hwnd));
             WindowSystem::endPaint(hwnd);
             return 0;
         case Msg::kGetMinMaxInfo:

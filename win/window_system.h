@@ -26,8 +26,11 @@ void setMenuEnabled(WindowHandle window, unsigned commandId, bool enabled);
 void startTimer(WindowHandle window, unsigned timerId, unsigned periodMs);
 void stopTimer(WindowHandle window, unsigned timerId);
 void invalidate(WindowHandle window);
-// Bracket the drawing of a paint message; they mark the whole window painted.
-void beginPaint(WindowHandle window);
+// Asks for a repaint of only this part of the client area, without erasing.
+void invalidateRect(WindowHandle window, const Rect& area);
+// Bracket the drawing of a paint message; they mark the whole window painted. beginPaint returns the
+// bounds of what the system wants painted.
+Rect beginPaint(WindowHandle window);
 void endPaint(WindowHandle window);
 void sleepMs(unsigned ms);
 // Whether Shift was held when the key message being handled was sent.

@@ -106,8 +106,16 @@ void stopTimer(WindowHandle window, unsigned timerId) { KillTimer(window, timerI
 
 void invalidate(WindowHandle window) { InvalidateRect(window, nullptr, FALSE); }
 
+void invalidateRect(WindowHandle window, const Rect& area) {
+    const RECT r{area.left, area.top, area.right, area.bottom};
+    InvalidateRect(window, &r, FALSE);
+}
+
 // BeginPaint rather than ValidateRect: some systems leave the caption and menu bar unpainted otherwise.
-void beginPaint(WindowHandle window) { BeginPaint(window, &paintState); }
+Rect beginPaint(WindowHandle window) {
+    BeginPaint(window, &paintState);
+    return toRect(paintState.rcPaint);
+}
 void endPaint(WindowHandle window) { EndPaint(window, &paintState); }
 
 void sleepMs(unsigned ms) { Sleep(ms); }

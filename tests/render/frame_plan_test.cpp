@@ -109,3 +109,52 @@ TEST(FramePlan, TheGlowComesFromTheEffectWhereItExistsElseFromTheCpuCopy) {
         }
     }
 }
+TEST(FramePlan, ChangedCellsCoverTheirPixelsAndWhatTheFilterReaches) {
+    struct Case {
+        const char* name;
+        FrameInput in;
+        CellBlock cells;
+        PixelRect want;
+    };
+    FrameInput direct = layout(5, 7, 1010, 505, false);
+    direct.haveLinearScale = false;
+    const Case cases[] = {
+        // Whole multiples put every cell edge on a pixel boundary, and nearest neighbour reaches nowhere.
+        {"exact double", layout(10, 30, 1280, 640, true), {3, 2, 5, 4}, {202, 158, 330, 286}},
+        {"one cell at 1:1", layout(0, 0, 640, 320, true), {19, 9, 20, 10}, {608, 288, 640, 320}},
+        // 50.5 pixels per cell: edges at 50.5 and 151.5 are rounded outwards.
+        {"fractional, nearest neighbour", direct, {1, 2, 3, 3}, {55, 108, 157, 159}},
+        // The linear stage blends one pixel across each edge.
+        {"fractional, linear", layout(5, 7, 1010, 505, false), {1, 2, 3, 3}, {54, 107, 158, 160}},
+        {"fractional, linear, edge on a pixel",
+         layout(0, 100, 1000, 500, false),
+         {2, 1, 3, 2},
+         {99, 149, 151, 201}},
+        // The ring stops at the board: outside it there is only background.
+        {"whole board, linear", layout(5, 7, 1010, 505, false), {0, 0, 20, 10}, {5, 7, 1015, 512}},
+        {"no cells", layout(10, 30, 1280, 640, true), {}, {}},
+        {"no layout", layout(0, 0, 0, 0, true), {0, 0, 1, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(screenRectOfCells(c.in, c.cells), c.want);
+    }
+}
+
+TEST(FramePlan, BlocksAndRectanglesGrowToHoldWhatIsAdded) {
+    CellBlock block;
+    EXPECT_TRUE(block.empty());
+    block.add(4, 3);
+    EXPECT_EQ((PixelRect{block.left, block.top, block.right, block.bottom}), (PixelRect{4, 3, 5, 4}));
+    block.add(CellBlock{});
+    block.add(CellBlock{1, 6, 3, 9});
+    EXPECT_EQ((PixelRect{block.left, block.top, block.right, block.bottom}), (PixelRect{1, 3, 5, 9}));
+
+    const PixelRect a{10, 10, 20, 20}, b{15, 5, 30, 12};
+    EXPECT_EQ(unite(a, b), (PixelRect{10, 5, 30, 20}));
+    EXPECT_EQ(unite(PixelRect{}, b), b);
+    EXPECT_TRUE(contains(unite(a, b), a));
+    EXPECT_TRUE(contains(a, PixelRect{}));
+    EXPECT_FALSE(contains(a, b));
+    EXPECT_FALSE(contains(PixelRect{}, a));
+}

@@ -120,6 +120,18 @@ TEST_F(Flush, DrawsAndCommitsOnlyDirtyCells) {
     EXPECT_EQ(n, recordedCopies().size());
 }
 
+TEST_F(Flush, ReturnsTheBlockOfTheCellsItDrew) {
+    std::memset(board.dirty, 0, sizeof board.dirty);
+    board.dirty[cellIndex(3, 7)] = 1;
+    board.dirty[cellIndex(12, 2)] = 1;
+    // Outside the board: neither drawn nor counted.
+    board.dirty[cellIndex(25, 0)] = 1;
+    const CellBlock drawn = flushDirtyTiles();
+    EXPECT_EQ((std::vector<int>{drawn.left, drawn.top, drawn.right, drawn.bottom}),
+              (std::vector<int>{3, 2, 13, 8}));
+    EXPECT_TRUE(flushDirtyTiles().empty());
+}
+
 // Before the first puzzle there is no source (255) and every cell is empty: all drawn black, none as a
 // source.
 TEST(FlushWithoutPuzzle, DrawsEveryCellEmptyFromTheNormalColumn) {

@@ -45,7 +45,8 @@ void setMenuEnabled(WindowHandle, unsigned, bool) {}
 void startTimer(WindowHandle, unsigned, unsigned) {}
 void stopTimer(WindowHandle, unsigned) {}
 void invalidate(WindowHandle) {}
-void beginPaint(WindowHandle) {}
+void invalidateRect(WindowHandle, const Rect&) {}
+Rect beginPaint(WindowHandle) { return {0, 0, 0, 0}; }
 void endPaint(WindowHandle) {}
 void sleepMs(unsigned) {}
 // Held for every other Enter, so that keys turn tiles both ways.
@@ -135,8 +136,10 @@ namespace {
 GlowBlur glowBlur;
 void dropBlock(void*, const GlowRect&, const std::uint8_t*, int) {}
 }  // namespace
-std::int32_t TorvixApp::drawFrame(bool glow) {
+std::int32_t TorvixApp::drawFrame(bool glow, const PixelRect* clip) {
     if (glow) glowBlur.update(dropBlock, nullptr);
+    // A whole frame is kept for later clicks to draw over in part, as the device layer keeps it.
+    if (!clip) frameKept = true;
     return 0;
 }
 bool TorvixApp::replaceBoardBitmap() {

@@ -238,8 +238,26 @@ void stopTimer(WindowHandle window, unsigned timerId) {
     record(window, fake::joined("stopTimer", {static_cast<int>(timerId)}));
 }
 
-void invalidate(WindowHandle window) { record(window, "invalidate"); }
-void beginPaint(WindowHandle window) { record(window, "beginPaint"); }
+void invalidate(WindowHandle window) {
+    state().toPaint = fake::client();
+    record(window, "invalidate");
+}
+
+void invalidateRect(WindowHandle window, const Rect& area) {
+    Rect& r = state().toPaint;
+    r = r.width() <= 0 || r.height() <= 0
+            ? area
+            : Rect{std::min(r.left, area.left), std::min(r.top, area.top), std::max(r.right, area.right),
+                   std::max(r.bottom, area.bottom)};
+    record(window, fake::joined("invalidateRect", {area.left, area.top, area.right, area.bottom}));
+}
+
+Rect beginPaint(WindowHandle window) {
+    record(window, "beginPaint");
+    const Rect area = state().toPaint;
+    state().toPaint = {};
+    return area;
+}
 void endPaint(WindowHandle window) { record(window, "endPaint"); }
 void sleepMs(unsigned ms) { record(fake::joined("sleep", {static_cast<int>(ms)})); }
 
@@ -317,6 +335,7 @@ std::int32_t TorvixApp::createDeviceResources() {
     if (renderTarget) return 0;
     if (fake::state().failDeviceResources) return fake::kFailure;
     renderTarget = reinterpret_cast<ID2D1HwndRenderTarget*>(&fake::renderTargetObject);
+    frameKept = false;
     // As the device layer does after a lost device: a board image made anew shows the board state.
     if (!boardBitmap && board.tilesWide != 0 && board.tilesHigh != 0) {
         boardBitmap = reinterpret_cast<ID2D1Bitmap*>(&fake::boardBitmapObject);
@@ -328,12 +347,19 @@ std::int32_t TorvixApp::createDeviceResources() {
 
 void TorvixApp::discardDeviceResources() {
     fake::record("discardDeviceResources");
+    frameKept = false;
     renderTarget = nullptr;
     boardBitmap = nullptr;
 }
 
-std::int32_t TorvixApp::drawFrame(bool glow) {
+std::int32_t TorvixApp::drawFrame(bool glow, const PixelRect* clip) {
+    if (clip) {
+        fake::record(fake::joined("render clip", {clip->left, clip->top, clip->right, clip->bottom}));
+        return 0;
+    }
     fake::record(glow ? "render glow=1" : "render glow=0");
+    // As the device layer does: a whole frame is kept in the target for later frames to draw over.
+    frameKept = true;
     return 0;
 }
 
@@ -347,6 +373,7 @@ bool TorvixApp::replaceBoardBitmap() {
 }
 
 void TorvixApp::resizeRenderTarget(int width, int height) {
+    frameKept = false;
     fake::record(fake::joined("resizeRenderTarget", {width, height}));
 }
 

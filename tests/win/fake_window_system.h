@@ -45,6 +45,8 @@ struct WindowSystemState {
     std::map<unsigned, bool> menuChecks;
     std::map<unsigned, bool> menuEnabled;
     bool destroyed = false;
+    // The bounds of what the window has been asked to repaint since the last paint.
+    Rect toPaint = {0, 0, 0, 0};
     std::vector<std::string> log;
 };
 

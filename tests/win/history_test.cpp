@@ -246,15 +246,17 @@ TEST_F(Undo, AnUndoneTurnIsShownAsAClickShowsItAndCountedBack) {
                ") sheet=(" + std::to_string(static_cast<int>(column) * kTilePx) + "," +
                std::to_string(value * kTilePx) + ")";
     };
-    const Strings shown = fake::events({"setTitle", "setMenuText", "copy", "render", "invalidate"});
+    const Strings shown = fake::events({"setTitle", "setMenuText", "copy", "render", "invalidateRect"});
     ASSERT_GE(shown.size(), 6u);
-    // The turn back passes the halfway point of the turn it takes back: that turn's pressed picture. At rest
-    // it keeps the power it had until the flood redraws it, as after a click.
+    // The turn back passes the halfway point of the turn it takes back: that turn's pressed picture, drawn
+    // clipped to the tile as a click draws it. At rest it keeps the power it had until the flood redraws it.
+    const std::string tile = std::to_string(cell.x * 64) + " " + std::to_string(cell.y * 64) + " " +
+                             std::to_string(cell.x * 64 + 64) + " " + std::to_string(cell.y * 64 + 64);
     EXPECT_EQ(
         Strings(shown.begin(), shown.begin() + 5),
         (Strings{"setTitle Torvix", "setMenuText 32772 Moves: 0", copy(SheetColumn::Pressed, after & 0x1F),
-                 "render glow=0", copy(SheetColumn::Normal, rotateLinksBack(after) & 0x1F)}));
-    EXPECT_EQ(shown.back(), "invalidate");
+                 "render clip " + tile, copy(SheetColumn::Normal, rotateLinksBack(after) & 0x1F)}));
+    EXPECT_EQ(shown.back().rfind("invalidateRect ", 0), 0u) << shown.back();
     EXPECT_EQ(board.tiles[cellIndex(cell.x, cell.y)], before);
     EXPECT_TRUE(fakeaudio::waitFor("submit", 2)) << "the click sound plays for the click and for the undo";
 }
@@ -317,8 +319,10 @@ TEST_F(Undo, AGameIsWonAfterAnUndoAndARedoAndARestartOfTheWonGameStartsItAfresh)
     log().clear();
     pressCell(at);
     ASSERT_TRUE(board.solved);
+    const std::string tile = std::to_string(at.x * 64) + " " + std::to_string(at.y * 64) + " " +
+                             std::to_string(at.x * 64 + 64) + " " + std::to_string(at.y * 64 + 64);
     EXPECT_EQ(fake::events({"render", "sleep", "startTimer"}),
-              (Strings{"render glow=0", "render glow=1", "sleep 250", "startTimer 1 250"}));
+              (Strings{"render clip " + tile, "render glow=1", "sleep 250", "startTimer 1 250"}));
     EXPECT_EQ(board.moveCount, 2u);
 
     send(Msg::kTimer, TIMER_GLOW);

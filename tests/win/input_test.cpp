@@ -136,12 +136,13 @@ TEST_F(Input, ClickShowsThePressedTileBeforeThePowerChangesThenAsksForARepaint) 
     EXPECT_EQ(pressCell(5, 3), 0);
 
     // The cut cell turns from N+S (5) to E+W (10), which brings power to the rest of row 3.
+    // At 64 pixels per tile the pressed frame draws the cell's 64 x 64 pixels, the repaint row 3 from it on.
     Strings expected = {"setTitle Torvix", "setMenuText 32772 Moves: 1", copyEvent(160, 96, 0, 10 * 32),
-                        "render glow=0", copyEvent(160, 96, 32, 10 * 32)};
+                        "render clip 320 192 384 256", copyEvent(160, 96, 32, 10 * 32)};
     for (int x = 5; x < 19; ++x)
         expected.push_back(copyEvent(x * 32, 96, 32, (POWERED | LINK_E | LINK_W) * 32));
     expected.push_back(copyEvent(19 * 32, 96, 32, (POWERED | LINK_W) * 32));
-    expected.push_back("invalidate");
+    expected.push_back("invalidateRect 320 192 1280 256");
     EXPECT_EQ(log(), expected);
     EXPECT_EQ(board.moveCount, 1u);
     EXPECT_EQ(turnedSince(*before), (std::vector<Point>{{5, 3}}));
@@ -164,8 +165,11 @@ TEST_F(Input, ClickThatChangesNoPowerDrawsOnlyTheClickedCell) {
         layComb({{5, 6}});
         pressCell(c.cell.x, c.cell.y);
         const int x = c.cell.x * 32, y = c.cell.y * 32, row = c.shown * 32;
+        const std::string area = std::to_string(2 * x) + " " + std::to_string(2 * y) + " " +
+                                 std::to_string(2 * x + 64) + " " + std::to_string(2 * y + 64);
         EXPECT_EQ(log(), (Strings{"setMenuText 32772 Moves: 1", copyEvent(x, y, c.pressedColumn * 32, row),
-                                  "render glow=0", copyEvent(x, y, c.restColumn * 32, row), "invalidate"}));
+                                  "render clip " + area, copyEvent(x, y, c.restColumn * 32, row),
+                                  "invalidateRect " + area}));
     }
 }
 
@@ -177,11 +181,13 @@ TEST_F(Input, ClickAfterALostDeviceRedrawsTheWholeBoardBeforeTheTurn) {
     const Strings& events = log();
     ASSERT_EQ(events.size(), 1 + 200 + 5u);
     EXPECT_EQ(events[0], "createDeviceResources");
-    // The redraw goes column by column and shows the cell as it was; the click then draws it turned.
+    // The redraw goes column by column and shows the cell as it was; the click then draws it turned, in a
+    // whole frame, since the new target holds no picture yet.
     EXPECT_EQ(events[1 + 10 * 10 + 6], copyEvent(320, 192, 32, (LINK_E | LINK_W) * 32));
     EXPECT_EQ(Strings(events.begin() + 201, events.end()),
               (Strings{"setMenuText 32772 Moves: 1", copyEvent(320, 192, 0, (LINK_N | LINK_S) * 32),
-                       "render glow=0", copyEvent(320, 192, 32, (LINK_N | LINK_S) * 32), "invalidate"}));
+                       "render glow=0", copyEvent(320, 192, 32, (LINK_N | LINK_S) * 32),
+                       "invalidateRect 640 384 704 448"}));
     EXPECT_EQ(board.tiles[cellIndex(10, 6)], LINK_N | LINK_S);
 }
 
@@ -193,7 +199,7 @@ TEST_F(Input, DoubleClickIsTwoTurns) {
     EXPECT_EQ(board.tiles[cellIndex(19, 6)] & kLinkMask, LINK_E);
     EXPECT_EQ(board.moveCount, 2u);
     EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: 2");
-    EXPECT_EQ(fake::events({"invalidate"}).size(), 2u);
+    EXPECT_EQ(fake::events({"invalidateRect"}).size(), 2u);
 }
 
 TEST_F(Input, PressesBeforeTheFirstGameAreIgnoredWithoutDefaultHandling) {
@@ -214,7 +220,7 @@ TEST_F(Input, WinningClickGlowsAndStartsTheCelebrationChain) {
     EXPECT_EQ(Strings(events.end() - 4, events.end()),
               (Strings{copyEvent(19 * 32, 96, 32, (POWERED | LINK_W) * 32), "render glow=1", "sleep 250",
                        "startTimer 1 250"}));
-    EXPECT_TRUE(fake::events({"invalidate"}).empty());
+    EXPECT_TRUE(fake::events({"invalidate", "invalidateRect"}).empty());
 
     log().clear();
     EXPECT_EQ(send(Msg::kTimer, TIMER_GLOW), 0);

@@ -63,7 +63,7 @@ TEST_F(TurnBack, RightClickOneTurnFromSolvedWinsInTheLeftClicksOrderShowingThePr
     EXPECT_EQ(board.moveCount, 1u);
     // Halfway back from the cut value to the solved one is the cut value's own pressed picture.
     EXPECT_EQ(log(), (Strings{"setTitle Torvix", "setMenuText 32772 Moves: 1",
-                              copyEvent(leaf, SheetColumn::Pressed, cut), "render glow=0",
+                              copyEvent(leaf, SheetColumn::Pressed, cut), "render clip 0 0 64 64",
                               copyEvent(leaf, SheetColumn::Normal, solvedLeaf & kLinkMask),
                               copyEvent(leaf, SheetColumn::Normal, solvedLeaf), "render glow=1", "sleep 250",
                               "startTimer 1 250"}));
@@ -76,10 +76,13 @@ TEST_F(TurnBack, RightClickOnTheSourceUsesTheSourcePressedPictureAndAsksForARepa
     const std::uint8_t after = rotateLinksBack(before);
     const Strings& events = log();
     ASSERT_GE(events.size(), 5u);
-    EXPECT_EQ(Strings(events.begin(), events.begin() + 4),
-              (Strings{"setMenuText 32772 Moves: 1", copyEvent(source, SheetColumn::SourcePressed, before),
-                       "render glow=0", copyEvent(source, SheetColumn::Source, after)}));
-    EXPECT_EQ(events.back(), "invalidate");
+    EXPECT_EQ(
+        Strings(events.begin(), events.begin() + 4),
+        (Strings{"setMenuText 32772 Moves: 1", copyEvent(source, SheetColumn::SourcePressed, before),
+                 "render clip " + std::to_string(source.x * 64) + " " + std::to_string(source.y * 64) + " " +
+                     std::to_string(source.x * 64 + 64) + " " + std::to_string(source.y * 64 + 64),
+                 copyEvent(source, SheetColumn::Source, after)}));
+    EXPECT_TRUE(events.back().starts_with("invalidateRect ")) << events.back();
     EXPECT_EQ(tileAt(source), after);
     EXPECT_FALSE(board.solved);
 }
