@@ -118,10 +118,11 @@ class MenuWrapTest(GameTestCase):
         turns = solve(before)
         self.assertIsNotNone(turns, "no orientation of the tiles shown joins them all")
         # A tile already in place while others are not: turning it alone does not solve the puzzle (unless a
-        # second solution happens to exist), so every click counts. A hundred turns bring it back.
+        # second solution happens to exist), so every click counts. A hundred turns bring it back. When every
+        # tile is out of place, any one will do: the others stay out of place.
         if not any(turns.values()):
             self.skipTest("the scramble left the puzzle solved, so no click counts")
-        target = next(at for at, turn in turns.items() if turn == 0)
+        target = min(turns, key=lambda at: turns[at] != 0)
         bar = info["menubar"][3] - info["menubar"][1]
         session.input("mousemove", *map(str, before.cell_centre(*target)), "click", "--repeat", "100",
                 "--delay", "20", "1")

@@ -5,10 +5,12 @@ import fcntl
 import hashlib
 import json
 import os
+import random
 import re
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -139,6 +141,27 @@ def stop_process(process, timeout=3.0):
         process.kill()
         process.wait(timeout)
 
+
+
+X_FIRST_DISPLAY, X_DISPLAYS = 300, 700  # above the numbers that servers started by -displayfd count up from
+
+
+def x_server_listening(server, display, timeout):
+    """Whether a starting Xvfb took the display: it ends at once when the number is taken, and otherwise
+    accepts connections on the display's socket (no other server can be there while it holds the lock)."""
+    path = f"/tmp/.X11-unix/X{display}"
+    deadline = time.monotonic() + timeout
+    while server.poll() is None:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            try:
+                probe.connect(path)
+                return True
+            except OSError:
+                pass
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(0.02)
+    return False
 
 
 # ----------------------------------------------------------------------------------------------------------------
@@ -383,26 +406,23 @@ class Session:
         (self.dir / "owner.json").write_text(json.dumps(info))
 
     def _start_xvfb(self):
-        read_end, write_end = os.pipe()
+        """Starts an X server on a display number of its own, trying the next number while one is taken."""
+        # An explicit number makes Xvfb take /tmp/.X<n>-lock, so two servers can never share a display;
+        # -displayfd takes no lock, and with many servers starting and stopping it handed out displays that
+        # then refused connections. Numbers from a random start keep parallel harnesses from queueing up.
         width, height = self.screen
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.log,
-        )
-        os.close(write_end)
-        try:
-            text = b""
-            deadline = time.monotonic() + 20
-            while not text.endswith(b"\n"):
-                ready, _, _ = select.select([read_end], [], [], max(deadline - time.monotonic(), 0))
-                chunk = os.read(read_end, 64) if ready else b""
-                if not chunk:
-                    raise RuntimeError(f"Xvfb did not report its display (status {self.xvfb.poll()})")
-                text += chunk
-        finally:
-            os.close(read_end)
-        self.display = int(text)
+        first = random.randrange(X_DISPLAYS)
+        for attempt in range(40):
+            display = X_FIRST_DISPLAY + (first + attempt) % X_DISPLAYS
+            server = subprocess.Popen(
+                ["Xvfb", f":{display}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.log,
+            )
+            if x_server_listening(server, display, timeout=30):
+                self.xvfb, self.display = server, display
+                return
+            stop_process(server)
+        raise RuntimeError("Xvfb found no free display")
 
     def teardown(self):
         """Ends everything this session started; safe to call more than once and after any failure."""
