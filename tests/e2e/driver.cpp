@@ -23,6 +23,9 @@
 //                           the game's bar, it lets a screenshot tell which text the game's bar shows
 //   version PATH            the version resource of an exe (GetFileVersionInfoW): the fixed file and
 //                           product versions and the US English strings
+//   watch                   keep a handle to the main window's process, so that its exit code can be read
+//                           once it has ended
+//   exitcode                the watched process: whether it has ended and, if so, its exit code
 //   quit                    end the driver
 // Every answer is one line: {"ok":true,...} or {"ok":false,"error":"..."}.
 #include <windows.h>
@@ -39,6 +42,11 @@
 namespace {
 
 const wchar_t kMainClass[] = L"TorvixApp";
+
+// The game's process as last watched. Wine's server kills a process whose threads have all ended but which
+// has not left a second later (a loaded machine), so the exit status of the wine command can read SIGKILL;
+// the exit code the game gave is still kept here.
+HANDLE watched = nullptr;
 
 std::string toUtf8(const wchar_t* text, int length) {
     if (length <= 0) return {};
@@ -409,6 +417,16 @@ std::string run(const std::string& line) {
         return versionInfo(toWide(rest));
     }
 
+    if (verb == "exitcode") {
+        if (!watched) return failure("no process watched");
+        if (WaitForSingleObject(watched, 0) != WAIT_OBJECT_0) return "{\"ok\":true,\"ended\":false}";
+        DWORD code = 0;
+        if (!GetExitCodeProcess(watched, &code)) {
+            return failure("GetExitCodeProcess failed: " + std::to_string(GetLastError()));
+        }
+        return "{\"ok\":true,\"ended\":true,\"code\":" + std::to_string(code) + "}";
+    }
+
     HWND hwnd = mainWindow();
     if (verb == "window") {
         if (!hwnd) return "{\"ok\":true,\"found\":false}";
@@ -432,6 +450,15 @@ std::string run(const std::string& line) {
         return postTo(hwnd, WM_LBUTTONUP, 0, at);
     }
     if (verb == "close") return postTo(hwnd, WM_CLOSE, 0, 0);
+    if (verb == "watch") {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        if (!process) return failure("OpenProcess failed: " + std::to_string(GetLastError()));
+        if (watched) CloseHandle(watched);
+        watched = process;
+        return "{\"ok\":true,\"pid\":" + std::to_string(pid) + "}";
+    }
     if (verb == "focus") return describeFocus(hwnd);
     if (verb == "show") {
         long long command = 0;

@@ -498,7 +498,9 @@ class Session:
                 return info
             return None
 
-        return wait_until("a visible window of class TorvixApp", shown, timeout)
+        info = wait_until("a visible window of class TorvixApp", shown, timeout)
+        self.driver.ask("watch")
+        return info
 
     def check_running(self):
         status = self.game.poll()
@@ -506,11 +508,21 @@ class Session:
             raise AssertionError(f"the game ended early with status {status}; see {self.dir / 'wine.log'}")
 
     def wait_exit(self, timeout):
-        """Waits for the game process to end and returns its exit status."""
+        """Waits for the game process to end and returns its exit code."""
         try:
-            return self.game.wait(timeout)
+            status = self.game.wait(timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError(f"the game did not end within {timeout} s") from None
+        if status == -signal.SIGKILL:
+            # Wine's server kills a process that is slow to leave after its last thread ended; the driver
+            # watched it from its start and still knows the code it ended with.
+            ended = self.driver.ask("exitcode")
+            if not ended["ended"]:
+                raise AssertionError("the wine process was killed while the game still ran")
+            self.log.write(f"harness: wine was killed after the game ended with code {ended['code']}\n".encode())
+            self.log.flush()
+            return ended["code"]
+        return status
 
     def wait_title(self, title, timeout=10):
         return wait_until(f"the title {title!r}", lambda: (w := self.window()) and w["title"] == title and w, timeout)
