@@ -537,11 +537,20 @@ class Session:
 
     def screenshot(self, label=None):
         """The whole screen; with a label it is also kept as a numbered PNG in the case's shots folder."""
-        blob = subprocess.run(
-            ["import", "-display", f":{self.display}", "-window", "root", "-depth", "8", "ppm:-"],
-            capture_output=True, timeout=20, check=True,
-        ).stdout
-        image = Image.from_ppm(blob)
+        # On a loaded machine import now and then fails (status 1) just after the game's window appears; a
+        # second try works. What it said goes to the session's log.
+        for attempt in range(3):
+            shot = subprocess.run(
+                ["import", "-display", f":{self.display}", "-window", "root", "-depth", "8", "ppm:-"],
+                capture_output=True, timeout=20,
+            )
+            if shot.returncode == 0:
+                break
+            self.log.write(b"harness: screenshot failed: " + shot.stderr.strip() + b"\n")
+            self.log.flush()
+        else:
+            raise AssertionError(f"no screenshot in three tries: {shot.stderr.decode(errors='replace').strip()}")
+        image = Image.from_ppm(shot.stdout)
         if label:
             self.save(image, label)
         return image
