@@ -139,7 +139,9 @@ def stop_process(process, timeout=3.0):
         process.wait(timeout)
     except subprocess.TimeoutExpired:
         process.kill()
-        process.wait(timeout)
+        # Killed for certain; only the kernel's teardown is left, and on a loaded machine a wine process with
+        # all its threads took more than three seconds over it.
+        process.wait(30)
 
 
 
