@@ -144,7 +144,6 @@ def stop_process(process, timeout=3.0):
         process.wait(30)
 
 
-
 X_FIRST_DISPLAY, X_DISPLAYS = 300, 700  # above the numbers that servers started by -displayfd count up from
 
 
@@ -539,8 +538,8 @@ class Session:
 
     def screenshot(self, label=None):
         """The whole screen; with a label it is also kept as a numbered PNG in the case's shots folder."""
-        # On a loaded machine import now and then fails (status 1) just after the game's window appears; a
-        # second try works. What it said goes to the session's log.
+        # On a loaded machine import once failed (status 1) just after the game's window appeared: each capture
+        # gets three tries, and what import said goes to the session's log.
         for attempt in range(3):
             shot = subprocess.run(
                 ["import", "-display", f":{self.display}", "-window", "root", "-depth", "8", "ppm:-"],
