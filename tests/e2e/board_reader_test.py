@@ -24,7 +24,8 @@ def load_sheet(path):
     colours, = struct.unpack_from("<I", blob, 46)
     palette = [blob[14 + header + 4 * i : 14 + header + 4 * i + 3][::-1] for i in range(colours or 256)]
     stride = (width + 3) // 4 * 4
-    rows = [b"".join(palette[i] for i in blob[offset + y * stride : offset + y * stride + width]) for y in range(height)]
+    rows = [b"".join(palette[i] for i in blob[offset + y * stride : offset + y * stride + width])
+            for y in range(height)]
     return width, rows[::-1]
 
 
@@ -75,7 +76,8 @@ def client_picture(board, client, scale, blend=False):
                 fx, fy = max(sx - x0, 0), max(sy - y0, 0)
                 x1, y1 = min(x0 + 1, board.width - 1), min(y0 + 1, board.height - 1)
                 for c in range(3):
-                    p = [board.data[(yy * board.width + xx) * 3 + c] for yy, xx in ((y0, x0), (y0, x1), (y1, x0), (y1, x1))]
+                    p = [board.data[(yy * board.width + xx) * 3 + c]
+                         for yy, xx in ((y0, x0), (y0, x1), (y1, x0), (y1, x1))]
                     top = p[0] + (p[1] - p[0]) * fx
                     bottom = p[2] + (p[3] - p[2]) * fx
                     data[out + c] = round(top + (bottom - top) * fy)
@@ -97,7 +99,8 @@ def with_lines(values, columns=(), rows=(), links=0):
 # (what, columns, rows, values, source, scale, client, pressed, blend)
 CASES = [
     ("a column whose every tile has a vertical bar", 6, 3,
-     with_lines(with_lines(random_values(6, 3, 1), columns=(2,), links=VERTICAL), columns=(4,), links=VERTICAL | LINK_E),
+     with_lines(with_lines(random_values(6, 3, 1), columns=(2,), links=VERTICAL), columns=(4,),
+                links=VERTICAL | LINK_E),
      (2, 1), 1, (192, 96), (), False),
     ("a row whose every tile has a horizontal bar", 5, 4,
      with_lines(random_values(5, 4, 2), rows=(1,), links=HORIZONTAL), (3, 1), 1, (160, 128), (), False),
@@ -154,7 +157,8 @@ class BoardReaderTest(unittest.TestCase):
         # middle of every tile: only the gaps' widths tell.
         crosses = {(x, y): CROSS | POWERED for x in range(6) for y in range(3)}
         doubled, _ = client_picture(board_picture(crosses, (2, 1)), (384, 192), 2)
-        self.assertIsNone((found := find_board(doubled, 12, 6)) and found.rect, "crosses at 64 px read as twice the tiles")
+        self.assertIsNone((found := find_board(doubled, 12, 6)) and found.rect,
+                          "crosses at 64 px read as twice the tiles")
         self.assertIsNotNone(find_board(doubled, 6, 3))
 
 
