@@ -148,17 +148,23 @@ X_FIRST_DISPLAY, X_DISPLAYS = 300, 700  # above the numbers that servers started
 
 
 def x_server_listening(server, display, timeout):
-    """Whether a starting Xvfb took the display: it ends at once when the number is taken, and otherwise
-    accepts connections on the display's socket (no other server can be there while it holds the lock)."""
-    path = f"/tmp/.X11-unix/X{display}"
+    """Whether a starting Xvfb took the display: its pid is in the display's lock file and the display's socket
+    accepts connections. A server that finds the number taken ends, but it may still be starting while the
+    server that holds the number answers on the socket, so the lock is what tells them apart."""
+    lock, path = Path(f"/tmp/.X{display}-lock"), f"/tmp/.X11-unix/X{display}"
     deadline = time.monotonic() + timeout
     while server.poll() is None:
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
-            try:
-                probe.connect(path)
-                return True
-            except OSError:
-                pass
+        try:
+            owner = int(lock.read_text().strip())
+        except (OSError, ValueError):
+            owner = None
+        if owner == server.pid:
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+                try:
+                    probe.connect(path)
+                    return True
+                except OSError:
+                    pass
         if time.monotonic() >= deadline:
             return False
         time.sleep(0.02)
