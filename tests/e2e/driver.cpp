@@ -25,6 +25,9 @@
 //                           the game's bar, it lets a screenshot tell which text the game's bar shows
 //   version PATH            the version resource of an exe (GetFileVersionInfoW): the fixed file and
 //                           product versions and the US English strings
+//   watch                   keep a handle to the main window's process, so that its exit code can be read
+//                           once it has ended
+//   exitcode                the watched process: whether it has ended and, if so, its exit code
 //   quit                    end the driver
 // Every answer is one line: {"ok":true,...} or {"ok":false,"error":"..."}.
 #include <windows.h>
@@ -41,6 +44,11 @@
 namespace {
 
 const wchar_t kMainClass[] = L"TorvixApp";
+
+// The game's process as last watched. Wine's server kills a process whose threads have all ended but which
+// has not left a second later (a loaded machine), so the exit status of the wine command can read SIGKILL;
+// the exit code the game gave is still kept here.
+HANDLE watched = nullptr;
 
 std::string toUtf8(const wchar_t* text, int length) {
     if (length <= 0) return {};
@@ -411,6 +419,16 @@ std::string run(const std::string& line) {
         return versionInfo(toWide(rest));
     }
 
+    if (verb == "exitcode") {
+        if (!watched) return failure("no process watched");
+        if (WaitForSingleObject(watched, 0) != WAIT_OBJECT_0) return "{\"ok\":true,\"ended\":false}";
+        DWORD code = 0;
+        if (!GetExitCodeProcess(watched, &code)) {
+            return failure("GetExitCodeProcess failed: " + std::to_string(GetLastError()));
+        }
+        return "{\"ok\":true,\"ended\":true,\"code\":" + std::to_string(code) + "}";
+    }
+
     HWND hwnd = mainWindow();
     if (verb == "window") {
         if (!hwnd) return "{\"ok\":true,\"found\":false}";
@@ -438,6 +456,15 @@ std::string run(const std::string& line) {
         DWORD_PTR result = 0;
         bool answered = SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
         return std::string("{\"ok\":true,\"answers\":") + (answered ? "true" : "false") + "}";
+    }
+    if (verb == "watch") {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        if (!process) return failure("OpenProcess failed: " + std::to_string(GetLastError()));
+        if (watched) CloseHandle(watched);
+        watched = process;
+        return "{\"ok\":true,\"pid\":" + std::to_string(pid) + "}";
     }
     if (verb == "focus") return describeFocus(hwnd);
     if (verb == "show") {

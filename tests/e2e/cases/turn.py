@@ -46,8 +46,9 @@ class TurnTest(GameTestCase):
                 session.click(*board.cell_centre(*at))
                 moves += 1
         past = turned_clockwise(solved_links(target))
-        _, _, almost = session.read_board(columns, rows, "almost", until=lambda b: b.cells[target].links == past)
+        # Every click handled first: the picture read next must show all of them, not only the target's.
         session.wait_menu_text(f"Moves: {moves}")
+        _, _, almost = session.read_board(columns, rows, "almost", until=lambda b: b.cells[target].links == past)
         unsolved = [at for at, cell in almost.cells.items() if at != target and cell.links != solved_links(at)]
         self.assertEqual(unsolved, [], "tiles other than the one left over are not in their solved orientation")
         self.assertTrue(any(cell.unpowered for cell in almost.cells.values()), "the board is lit before the last turn")

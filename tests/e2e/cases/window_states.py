@@ -113,17 +113,22 @@ class MenuWrapTest(GameTestCase):
         turns = solve(before)
         self.assertIsNotNone(turns, "no orientation of the tiles shown joins them all")
         # A tile already in place while others are not: turning it alone does not solve the puzzle (unless a
-        # second solution happens to exist), so every click counts. A hundred turns bring it back.
+        # second solution happens to exist), so every click counts. A hundred turns bring it back. When every
+        # tile is out of place, any one will do: the others stay out of place.
         if not any(turns.values()):
             self.skipTest("the scramble left the puzzle solved, so no click counts")
-        target = next(at for at, turn in turns.items() if turn == 0)
+        target = min(turns, key=lambda at: turns[at] != 0)
         bar = info["menubar"][3] - info["menubar"][1]
         session.input("mousemove", *map(str, before.cell_centre(*target)), "click", "--repeat", "100",
                 "--delay", "20", "1")
-        wrapped = wait_until("the menu bar to wrap", lambda: (w := session.window())
-                             and w["menubar"][3] - w["menubar"][1] > bar and w, 15)
-        client = wrapped["client"]
-        self.assertEqual((client[2] - client[0], client[3] - client[1]), (192, 96))
+        wait_until("the menu bar to wrap", lambda: (w := session.window())
+                   and w["menubar"][3] - w["menubar"][1] > bar and w, 15)
+        # The click that wraps the bar gives the client its height back before the next message, but the driver
+        # reads the window from outside and can look in between.
+        kept = wait_until("the client area kept at 192 x 96", lambda: (w := session.window()) and (
+            w["client"][2] - w["client"][0], w["client"][3] - w["client"][1]) == (192, 96) and w, 5)
+        client = kept["client"]
+        self.assertGreater(kept["menubar"][3] - kept["menubar"][1], bar, "the menu bar unwrapped again")
         screen = (0, 0, 200, 150)
         self.assertTrue(client[1] >= screen[1] and client[3] <= screen[3], f"client {client} runs off the screen")
         # The hundred clicks queue up faster than a loaded machine may handle them; the last one brings the tile

@@ -142,15 +142,17 @@ DIRECTIONS = ((0, -1, LINK_N), (1, 0, LINK_E), (0, 1, LINK_S), (-1, 0, LINK_W))
 OPPOSITE = {LINK_N: LINK_S, LINK_E: LINK_W, LINK_S: LINK_N, LINK_W: LINK_E}
 NATIVE_TILE = 32  # the tile sheet's cell size; everything below is in its pixels and scaled to the screen
 BODY_INSET = 2  # the body leaves a black border of this width in each cell
-# Where a link bar crosses the body's edge, one strip per direction (left, top, right, bottom): a bar there is
-# red or green, no bar leaves grey body and black gap.
+# Just inside the body's edge, where a link bar leaves it, one strip per direction (left, top, right, bottom): a
+# bar there is red or green (the source's disc leaves a pixel of it), no bar leaves grey body. Each stops two
+# pixels short of the cell's edge, so that a grid placed a pixel off never sees the facing bar next door.
 LINK_STRIPS = {
-    LINK_N: (13, 0, 19, 4),
-    LINK_E: (28, 13, 32, 19),
-    LINK_S: (13, 28, 19, 32),
-    LINK_W: (0, 13, 4, 19),
+    LINK_N: (13, 2, 19, 6),
+    LINK_E: (26, 13, 30, 19),
+    LINK_S: (13, 26, 19, 30),
+    LINK_W: (2, 13, 6, 19),
 }
-# Just inside the body's four corners: nothing but body is drawn there, whatever the links, disc or look.
+# Just inside the body's four corners: nothing but body is drawn there, whatever the links or disc (a pressed
+# tile's half-turned links reach over them, so it does not count as a body).
 BODY_CORNERS = ((4, 4, 7, 7), (25, 4, 28, 7), (4, 25, 7, 28), (25, 25, 28, 28))
 SOURCE_DISC_DIAMETER = 22
 
@@ -179,7 +181,8 @@ class BoardView:
 
     rect: tuple  # screen rectangle of the drawn board
     tile_px: int  # on-screen tile size, rounded
-    pitch: float  # on-screen tile size as measured, a fraction when the board is scaled by one
+    pitch: float  # on-screen tile width as measured, a fraction when the board is scaled by one
+    pitch_y: float  # on-screen tile height as measured, which the layout may truncate apart from the width
     columns: int
     rows: int
     cells: dict  # (column, row) -> Cell
@@ -195,8 +198,8 @@ class BoardView:
         """Screen rectangle of one cell."""
         left, top = self.rect[:2]
         return (
-            left + round(column * self.pitch), top + round(row * self.pitch),
-            left + round((column + 1) * self.pitch), top + round((row + 1) * self.pitch),
+            left + round(column * self.pitch), top + round(row * self.pitch_y),
+            left + round((column + 1) * self.pitch), top + round((row + 1) * self.pitch_y),
         )
 
     def cell_centre(self, column, row):
@@ -218,11 +221,45 @@ class BoardView:
         return seen
 
 
+def body_lines(profile, count):
+    """Where count tiles lie along one axis of the picture: (start, pitch) in picture pixels, or None.
+
+    profile holds a 1 for each picture column (or row) with any body grey in it. The outermost bodies give
+    the board's extent, one inset in from each end. The extent alone would also fit a board of other tiles,
+    so the grid counts only when every line between two tiles lies in a gap with no grey across the whole
+    board: every board has those whatever its links, while a bar through every body of a column (or row)
+    only adds gaps half a tile away from them. The grid is then fitted to the gaps and the extent together,
+    so that a body drawn pressed, a native pixel larger all round, moves it by a fraction of a pixel only.
+    """
+    bodies = runs(profile)
+    if not bodies or count < 1:
+        return None
+    inset = BODY_INSET / NATIVE_TILE  # in tiles
+    first, last = bodies[0][0], bodies[-1][1]
+    pitch = (last - first) / (count - 2 * inset)
+    start = first - inset * pitch
+    # A gap is 4 of a tile's 32 pixels wide (blending and rounding take or give a pixel); the gap a bar leaves
+    # is twice as wide, so a grid of tiles half the size cannot pass its middles off as gaps.
+    widest = 2 * inset * pitch + 1.5
+    gaps = [(a[1] + b[0]) / 2 for a, b in zip(bodies, bodies[1:]) if b[0] - a[1] <= widest]
+    points = [(inset, first), (count - inset, last)]
+    for k in range(1, count):
+        want = start + k * pitch
+        nearest = min(gaps, key=lambda centre: abs(centre - want), default=None)
+        # One found farther from its line than a gap's width belongs to no line.
+        if nearest is None or abs(nearest - want) > pitch / 8:
+            return None
+        points.append((k, nearest))
+    mean_k = sum(k for k, _ in points) / len(points)
+    mean_at = sum(at for _, at in points) / len(points)
+    pitch = sum((k - mean_k) * (at - mean_at) for k, at in points) / sum((k - mean_k) ** 2 for k, _ in points)
+    return mean_at - mean_k * pitch, pitch
+
+
 def find_board(image, columns, rows):
     """Locates a board of columns x rows grey tile bodies in a picture of the client area and reads every cell.
 
-    The grid is found, not assumed: bodies are grey and parted by black gaps, so the screen columns (and rows)
-    that hold any grey pixel form one run per tile column (row). Returns None when no such grid is there.
+    The grid is found, not assumed (see body_lines). Returns None when no such grid is there.
     """
     codes = ColourCodes(image)
     is_grey = bytes(1 if code == colour_code(GREY) else 0 for code in range(256))
@@ -233,29 +270,32 @@ def find_board(image, columns, rows):
         if b"\x01" in flags:
             down[y] = 1
             across |= int.from_bytes(flags, "big")
-    x_runs, y_runs = runs(across.to_bytes(image.width, "big")), runs(bytes(down))
-    if len(x_runs) != columns or len(y_runs) != rows:
+    found_x = body_lines(across.to_bytes(image.width, "big"), columns)
+    found_y = body_lines(bytes(down), rows)
+    if found_x is None or found_y is None:
         return None
-    # From the first body's left edge to the last body's right edge is the board less one inset at each end.
-    scale_x = (x_runs[-1][1] - x_runs[0][0]) / (columns * NATIVE_TILE - 2 * BODY_INSET)
-    scale_y = (y_runs[-1][1] - y_runs[0][0]) / (rows * NATIVE_TILE - 2 * BODY_INSET)
-    if abs(scale_x - scale_y) > 0.02 * scale_x or scale_x < 0.5:
+    (left, pitch_x), (top, pitch_y) = found_x, found_y
+    # The layout truncates the board's width and height apart, so the two pitches may differ by a pixel
+    # over the board; more than that is some other picture.
+    if abs(pitch_x - pitch_y) > 0.03 * pitch_x or pitch_x < NATIVE_TILE / 2:
         return None
-    left = image.origin[0] + x_runs[0][0] - BODY_INSET * scale_x
-    top = image.origin[1] + y_runs[0][0] - BODY_INSET * scale_y
-    pitch = NATIVE_TILE * scale_x
+    scale_x, scale_y = pitch_x / NATIVE_TILE, pitch_y / NATIVE_TILE
+    left += image.origin[0]
+    top += image.origin[1]
     view = BoardView(
-        rect=(round(left), round(top), round(left + columns * pitch), round(top + rows * NATIVE_TILE * scale_y)),
-        tile_px=round(pitch), pitch=pitch, columns=columns, rows=rows, cells={},
+        rect=(round(left), round(top), round(left + columns * pitch_x), round(top + rows * pitch_y)),
+        tile_px=round(pitch_x), pitch=pitch_x, pitch_y=pitch_y, columns=columns, rows=rows, cells={},
         disc_area=math.pi * (SOURCE_DISC_DIAMETER * scale_x / 2) ** 2,
     )
 
-    def native(box, x0, y0):
+    def native(box, x0, y0, grown):
+        """A box of the tile sheet's pixels on the screen: grown to every pixel it touches, or only those inside."""
+        low, high = (math.floor, math.ceil) if grown else (math.ceil, math.floor)
         return (
-            x0 + math.floor(box[0] * scale_x),
-            y0 + math.floor(box[1] * scale_y),
-            x0 + math.ceil(box[2] * scale_x),
-            y0 + math.ceil(box[3] * scale_y),
+            x0 + low(box[0] * scale_x),
+            y0 + low(box[1] * scale_y),
+            x0 + high(box[2] * scale_x),
+            y0 + high(box[3] * scale_y),
         )
 
     for column in range(columns):
@@ -264,14 +304,13 @@ def find_board(image, columns, rows):
             x0, y0 = cell_rect[:2]
             links = 0
             for bit, strip in LINK_STRIPS.items():
-                seen = codes.count(native(strip, x0, y0))
+                seen = codes.count(native(strip, x0, y0, grown=True))
                 if seen.get(RED, 0) or seen.get(GREEN, 0):
                     links |= bit
-            corners = [codes.count(native(corner, x0, y0)) for corner in BODY_CORNERS]
+            corners = [codes.count(native(corner, x0, y0, grown=False)) for corner in BODY_CORNERS]
             body = all(seen.get(GREY, 0) * 10 >= sum(seen.values()) * 9 for seen in corners)
             view.cells[(column, row)] = Cell(codes.count(cell_rect), links, body)
     return view
-
 
 
 def off_palette(image):

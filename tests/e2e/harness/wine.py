@@ -5,10 +5,12 @@ import fcntl
 import hashlib
 import json
 import os
+import random
 import re
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -142,8 +144,36 @@ def stop_process(process, timeout=3.0):
         process.wait(timeout)
     except subprocess.TimeoutExpired:
         process.kill()
-        process.wait(timeout)
+        # Killed for certain; only the kernel's teardown is left, and on a loaded machine a wine process with
+        # all its threads took more than three seconds over it.
+        process.wait(30)
 
+
+X_FIRST_DISPLAY, X_DISPLAYS = 300, 700  # above the numbers that servers started by -displayfd count up from
+
+
+def x_server_listening(server, display, timeout):
+    """Whether a starting Xvfb took the display: its pid is in the display's lock file and the display's socket
+    accepts connections. A server that finds the number taken ends, but it may still be starting while the
+    server that holds the number answers on the socket, so the lock is what tells them apart."""
+    lock, path = Path(f"/tmp/.X{display}-lock"), f"/tmp/.X11-unix/X{display}"
+    deadline = time.monotonic() + timeout
+    while server.poll() is None:
+        try:
+            owner = int(lock.read_text().strip())
+        except (OSError, ValueError):
+            owner = None
+        if owner == server.pid:
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+                try:
+                    probe.connect(path)
+                    return True
+                except OSError:
+                    pass
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(0.02)
+    return False
 
 
 # ----------------------------------------------------------------------------------------------------------------
@@ -388,26 +418,23 @@ class Session:
         (self.dir / "owner.json").write_text(json.dumps(info))
 
     def _start_xvfb(self):
-        read_end, write_end = os.pipe()
+        """Starts an X server on a display number of its own, trying the next number while one is taken."""
+        # An explicit number makes Xvfb take /tmp/.X<n>-lock, so two servers can never share a display;
+        # -displayfd takes no lock, and with many servers starting and stopping it handed out displays that
+        # then refused connections. Numbers from a random start keep parallel harnesses from queueing up.
         width, height = self.screen
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.log,
-        )
-        os.close(write_end)
-        try:
-            text = b""
-            deadline = time.monotonic() + 20
-            while not text.endswith(b"\n"):
-                ready, _, _ = select.select([read_end], [], [], max(deadline - time.monotonic(), 0))
-                chunk = os.read(read_end, 64) if ready else b""
-                if not chunk:
-                    raise RuntimeError(f"Xvfb did not report its display (status {self.xvfb.poll()})")
-                text += chunk
-        finally:
-            os.close(read_end)
-        self.display = int(text)
+        first = random.randrange(X_DISPLAYS)
+        for attempt in range(40):
+            display = X_FIRST_DISPLAY + (first + attempt) % X_DISPLAYS
+            server = subprocess.Popen(
+                ["Xvfb", f":{display}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.log,
+            )
+            if x_server_listening(server, display, timeout=30):
+                self.xvfb, self.display = server, display
+                return
+            stop_process(server)
+        raise RuntimeError("Xvfb found no free display")
 
     def teardown(self):
         """Ends everything this session started; safe to call more than once and after any failure."""
@@ -483,7 +510,9 @@ class Session:
                 return info
             return None
 
-        return wait_until("a visible window of class TorvixApp", shown, timeout)
+        info = wait_until("a visible window of class TorvixApp", shown, timeout)
+        self.driver.ask("watch")
+        return info
 
     def check_running(self):
         status = self.game.poll()
@@ -491,11 +520,21 @@ class Session:
             raise AssertionError(f"the game ended early with status {status}; see {self.dir / 'wine.log'}")
 
     def wait_exit(self, timeout):
-        """Waits for the game process to end and returns its exit status."""
+        """Waits for the game process to end and returns its exit code."""
         try:
-            return self.game.wait(timeout)
+            status = self.game.wait(timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError(f"the game did not end within {timeout} s") from None
+        if status == -signal.SIGKILL:
+            # Wine's server kills a process that is slow to leave after its last thread ended; the driver
+            # watched it from its start and still knows the code it ended with.
+            ended = self.driver.ask("exitcode")
+            if not ended["ended"]:
+                raise AssertionError("the wine process was killed while the game still ran")
+            self.log.write(f"harness: wine was killed after the game ended with code {ended['code']}\n".encode())
+            self.log.flush()
+            return ended["code"]
+        return status
 
     def wait_title(self, title, timeout=10):
         return wait_until(f"the title {title!r}", lambda: (w := self.window()) and w["title"] == title and w, timeout)
@@ -510,11 +549,20 @@ class Session:
 
     def screenshot(self, label=None):
         """The whole screen; with a label it is also kept as a numbered PNG in the case's shots folder."""
-        blob = subprocess.run(
-            ["import", "-display", f":{self.display}", "-window", "root", "-depth", "8", "ppm:-"],
-            capture_output=True, timeout=20, check=True,
-        ).stdout
-        image = Image.from_ppm(blob)
+        # On a loaded machine import once failed (status 1) just after the game's window appeared: each capture
+        # gets three tries, and what import said goes to the session's log.
+        for attempt in range(3):
+            shot = subprocess.run(
+                ["import", "-display", f":{self.display}", "-window", "root", "-depth", "8", "ppm:-"],
+                capture_output=True, timeout=20,
+            )
+            if shot.returncode == 0:
+                break
+            self.log.write(b"harness: screenshot failed: " + shot.stderr.strip() + b"\n")
+            self.log.flush()
+        else:
+            raise AssertionError(f"no screenshot in three tries: {shot.stderr.decode(errors='replace').strip()}")
+        image = Image.from_ppm(shot.stdout)
         if label:
             self.save(image, label)
         return image
