@@ -65,6 +65,10 @@ class Undo : public ShellTest {
         startGame(9, 7);
         for (int i = 0; i < 3; ++i) app.clickCell(1, i);
         send(Msg::kCommand, CMD_SAVE);
+        // As an older version saved it, without the block: the load starts the game's history afresh.
+        memfs::Bytes record = memfs::saveFile();
+        record.resize(64540);
+        memfs::putSaveFile(record);
         // Then the 20 x 10 game of the sequences, as the first game of a run: nothing before it to take back.
         std::memset(&history, 0, sizeof history);
         board.solved = 1;

@@ -90,7 +90,7 @@ TEST_F(SaveFile, SaveReportsThroughTheTitle) {
     send(Msg::kCommand, CMD_START_GAME);
     send(Msg::kCommand, CMD_SAVE);
     EXPECT_EQ(fake::state().title, "Torvix - saved");
-    EXPECT_EQ(memfs::saveFile().size(), kSaved);
+    EXPECT_GT(memfs::saveFile().size(), kSaved) << "the extension block follows the record";
 
     const Bytes saved = memfs::saveFile();
     struct Case {
@@ -211,7 +211,7 @@ TEST_F(Loading, AFailedLoadKeepsTheGameAndEveryOption) {
     } const cases[] = {
         {"no file", {}, false, nullptr},
         {"settings only", headerPart(saved), true, nullptr},
-        {"one byte short", Bytes(saved.begin(), saved.end() - 1), true, nullptr},
+        {"one byte short", Bytes(saved.begin(), saved.begin() + kSaved - 1), true, nullptr},
         {"version 2", with(4, 2), true, nullptr},
         {"grid byte 126", with(7, 126), true, nullptr},
         {"header width 128", with(9, 128), true, nullptr},
