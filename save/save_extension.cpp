@@ -1,7 +1,6 @@
 // Writing the extension block from the history and reading it back, field by field, little-endian.
 #include "save/save_extension.h"
 
-#include <array>
 #include <cstring>
 
 namespace {
@@ -24,16 +23,21 @@ static_assert(static_cast<int>(StepKind::Turn) == 0 && static_cast<int>(StepKind
               "the file stores a step's kind as its value");
 constexpr std::uint8_t kLastSavedKind = 4;
 
-constexpr std::array<std::uint32_t, 256> makeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
+// A plain array: the CRC runs over the whole record at every save and load, and std::array indexing is a
+// call of its own in debug and fuzzing builds.
+struct CrcTable {
+    std::uint32_t entry[256];
+};
+constexpr CrcTable makeCrcTable() {
+    CrcTable table{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
+        table.entry[i] = c;
     }
     return table;
 }
-constexpr std::array<std::uint32_t, 256> kCrcTable = makeCrcTable();
+constexpr CrcTable kCrcTable = makeCrcTable();
 
 // The block on its way to or from the file: written whole in one call, read whole before it is parsed.
 std::uint8_t blockBytes[kMaxExtensionBytes];
@@ -174,7 +178,7 @@ bool replayGivesRecord(const SavedExtension& saved, const GameRecord& record, Si
 
 std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc) {
     crc = ~crc;
-    for (std::size_t i = 0; i < count; ++i) crc = kCrcTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    for (std::size_t i = 0; i < count; ++i) crc = kCrcTable.entry[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
