@@ -20,6 +20,7 @@ constexpr int kHighAt = 10;
 constexpr int kTilePxAt = 11;
 constexpr int kScalingAt = 15;
 
+// The game record's offsets, under the short names this file has always used.
 constexpr int kMovesAt = kRecordMovesAt;
 constexpr int kGameWideAt = kRecordWideAt;
 constexpr int kGameHighAt = kRecordHighAt;
