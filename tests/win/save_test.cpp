@@ -532,6 +532,7 @@ TEST_F(Loading, ALoadTakesTheWholeBlockOrTheRecordAloneAndNeverAStaleBlock) {
         }
         ASSERT_TRUE(holdsRecordOf(file)) << "round " << round;
         ASSERT_EQ(app.soundOn, file[8] != 0) << "round " << round;
+        ASSERT_EQ(app.integerScaling, file[15] != 0) << "round " << round;
         if (blockIntact) {
             ++wholeLoads;
             ASSERT_EQ(takenNow(), whole) << "round " << round;
