@@ -1,9 +1,12 @@
-// The cost of one settings write against the length of the save file it replaces.
+// The cost of one settings write against the length of the save file it replaces, and of a save and a load
+// against the length of the history they keep.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "core/board.h"
+#include "core/history.h"
+#include "save/save_extension.h"
 #include "save/save_file.h"
 
 namespace {
@@ -67,6 +70,60 @@ BENCHMARK(SettingsWrite)
     ->Arg(100'000'000)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+// A 127 x 127 game with range(0) turns in its history, the largest block there is at 131,072.
+bool makeHistory(std::int64_t steps) {
+    board = Board{};
+    board.tilesWide = board.tilesHigh = 127;
+    board.endX = board.endY = 127;
+    board.sourceX = board.sourceY = 5;
+    startHistory(false);
+    for (std::int64_t i = 0; i < steps; ++i)
+        recordStep({StepKind::Turn, static_cast<std::uint8_t>(i % 127),
+                    static_cast<std::uint8_t>(i / 127 % 127), 0});
+    rebuildPosition();
+    for (int i = 0; i < kGridCells; ++i) board.scratch[i] = board.tiles[i];
+    return FilePort::findDocuments();
+}
+
+// What Save costs on disk, with its flush and swap: header, record and block.
+void SaveWithHistory(benchmark::State& state) {
+    if (!makeHistory(state.range(0))) {
+        state.SkipWithError("no folder for the save file");
+        return;
+    }
+    for (auto _ : state) {
+        if (!replaceSaveFile(kSettings, true)) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    FilePort::remove(SaveFileName::Save);
+}
+BENCHMARK(SaveWithHistory)->Arg(0)->Arg(kHistorySteps)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// What Load reads and checks from disk: header, record and block, the block's history replayed.
+void LoadWithHistory(benchmark::State& state) {
+    static GameRecord record;
+    static SavedExtension extension;
+    if (!makeHistory(state.range(0)) || !replaceSaveFile(kSettings, true)) {
+        state.SkipWithError("the save file could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        FileHandle f = FilePort::openForReading(SaveFileName::Save);
+        Settings settings{};
+        const bool ok = f != kNoFile && readSettingsHeader(f, settings) && readGameRecord(f, record) &&
+                        readExtension(f, record, extension);
+        if (f != kNoFile) FilePort::close(f);
+        if (!ok) {
+            state.SkipWithError("the load failed");
+            break;
+        }
+    }
+    FilePort::remove(SaveFileName::Save);
+}
+BENCHMARK(LoadWithHistory)->Arg(0)->Arg(kHistorySteps)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -126,6 +126,25 @@ void crossToOtherGame(bool forward) {
     }
 }
 
+void replayPosition(const GameHistory& game, std::uint8_t* tiles, std::uint8_t* locked,
+                    std::uint32_t& moves) {
+    // A Restart in effect makes everything before it irrelevant; replaying from the latest one keeps an undo
+    // next to a restart cheap however long the history.
+    std::uint32_t from = game.position;
+    while (from > 0 && keptStep(game, from - 1).kind != StepKind::Restart) --from;
+    if (from > 0) {
+        std::memcpy(tiles, game.startTiles, kGridCells);
+        std::memset(locked, 0, kGridCells);
+        moves = game.startMoves;
+    } else {
+        std::memcpy(tiles, game.baseTiles, kGridCells);
+        std::memcpy(locked, game.baseLocks, kGridCells);
+        moves = game.baseMoves;
+    }
+    const Position at = {tiles, locked, &moves};
+    for (std::uint32_t i = from; i < game.position; ++i) apply(game, keptStep(game, i), at);
+}
+
 void rebuildPosition() {
     const GameHistory& game = currentGame();
     board.tilesWide = game.tilesWide;
@@ -135,23 +154,28 @@ void rebuildPosition() {
     board.endY = static_cast<std::int8_t>(game.tilesHigh);
     board.sourceX = game.sourceX;
     board.sourceY = game.sourceY;
-    // A Restart in effect makes everything before it irrelevant; replaying from the latest one keeps an undo
-    // next to a restart cheap however long the history.
-    std::uint32_t from = game.position;
-    while (from > 0 && keptStep(game, from - 1).kind != StepKind::Restart) --from;
-    if (from > 0) {
-        std::memcpy(board.tiles, game.startTiles, kGridCells);
-        std::memset(locks.cell, 0, kGridCells);
-        board.moveCount = game.startMoves;
-    } else {
-        std::memcpy(board.tiles, game.baseTiles, kGridCells);
-        std::memcpy(locks.cell, game.baseLocks, kGridCells);
-        board.moveCount = game.baseMoves;
-    }
-    const Position onBoard = {board.tiles, locks.cell, &board.moveCount};
-    for (std::uint32_t i = from; i < game.position; ++i) apply(game, keptStep(game, i), onBoard);
+    replayPosition(game, board.tiles, locks.cell, board.moveCount);
     locks.count = 0;
     for (std::uint8_t locked : locks.cell) locks.count += locked;
+}
+
+void startSavedHistory(const GameHistory& saved, const TileLocks& savedLocks, bool replacing) {
+    startHistory(replacing);
+    GameHistory& game = currentGame();
+    game.startMoves = saved.startMoves;
+    game.baseMoves = saved.baseMoves;
+    std::memcpy(game.startTiles, saved.startTiles, kGridCells);
+    std::memcpy(game.baseTiles, saved.baseTiles, kGridCells);
+    std::memcpy(game.baseLocks, saved.baseLocks, kGridCells);
+    // The way back to the replaced game stays the oldest step, before the saved ones, as long as the ring
+    // has room for both; a full saved ring pushes it off, as play would.
+    if (game.kept + saved.kept > kHistorySteps) game.kept = game.position = 0;
+    const std::uint32_t lead = game.kept;
+    for (std::uint32_t i = 0; i < saved.kept; ++i)
+        game.steps[(game.oldest + lead + i) % kHistorySteps] = keptStep(saved, i);
+    game.kept = lead + saved.kept;
+    game.position = lead + saved.position;
+    locks = savedLocks;
 }
 
 void clearLocks() {

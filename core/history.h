@@ -90,6 +90,12 @@ void crossToOtherGame(bool forward);
 // Puts the current game's position on the board: size, source, tiles, locks and moves. Power, dirty
 // flags and drawing are the caller's.
 void rebuildPosition();
+// The position of `game` (tiles, locks, moves) replayed into the given grids.
+void replayPosition(const GameHistory& game, std::uint8_t* tiles, std::uint8_t* locked, std::uint32_t& moves);
+// The board as just loaded becomes the current game with `saved` as its history (start, base, kept steps
+// and position) and `savedLocks` as its locks. With `replacing`, undoing past the oldest saved step brings
+// back the game that was on the board.
+void startSavedHistory(const GameHistory& saved, const TileLocks& savedLocks, bool replacing);
 
 void clearLocks();
 void toggleLock(int x, int y);

@@ -1,6 +1,8 @@
 // Reading and writing the save file's fields at their fixed offsets, little-endian.
 #include "save/save_file.h"
 
+#include "save/save_extension.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,20 +20,21 @@ constexpr int kHighAt = 10;
 constexpr int kTilePxAt = 11;
 constexpr int kScalingAt = 15;
 
-// Offsets inside the game record.
-constexpr int kMovesAt = 0;
-constexpr int kGameWideAt = 4;
-constexpr int kGameHighAt = 5;
-constexpr int kSourceXAt = 6;
-constexpr int kSourceYAt = 7;
-constexpr int kTilesAt = 8;
-constexpr int kScratchAt = kTilesAt + kGridCells;
-constexpr int kCellStackAt = kScratchAt + kGridCells;
+// The game record's offsets, under the short names this file has always used.
+constexpr int kMovesAt = kRecordMovesAt;
+constexpr int kGameWideAt = kRecordWideAt;
+constexpr int kGameHighAt = kRecordHighAt;
+constexpr int kSourceXAt = kRecordSourceXAt;
+constexpr int kSourceYAt = kRecordSourceYAt;
+constexpr int kTilesAt = kRecordTilesAt;
+constexpr int kScratchAt = kRecordScratchAt;
+constexpr int kCellStackAt = kRecordCellStackAt;
 static_assert(kCellStackAt + static_cast<int>(sizeof board.cellStack) == static_cast<int>(kGameRecordBytes));
 
 // The most a write keeps of the old file behind the game record: room for any extension of the record,
 // while a file padded far beyond it costs a write no more than that.
 constexpr std::int64_t kKeptBehindRecordBytes = std::int64_t{1} << 20;
+static_assert(kMaxExtensionBytes <= kKeptBehindRecordBytes, "a settings write keeps the largest block whole");
 
 // The old file's bytes behind what a write replaces pass through here, a block at a time.
 std::uint8_t copyBlock[64 * 1024];
@@ -138,17 +141,34 @@ void applyGameRecord(const GameRecord& record) {
     markAllDirty();
 }
 
-bool writeGameRecord(FileHandle file) {
-    std::uint8_t head[kTilesAt];
+namespace {
+
+void recordHeadOfBoard(std::uint8_t (&head)[kTilesAt]) {
     writeU32(head + kMovesAt, board.moveCount);
     head[kGameWideAt] = board.tilesWide;
     head[kGameHighAt] = board.tilesHigh;
     head[kSourceXAt] = board.sourceX;
     head[kSourceYAt] = board.sourceY;
+}
+
+}  // namespace
+
+bool writeGameRecord(FileHandle file) {
+    std::uint8_t head[kTilesAt];
+    recordHeadOfBoard(head);
     return FilePort::write(file, head, sizeof head) &&
            FilePort::write(file, board.tiles, sizeof board.tiles) &&
            FilePort::write(file, board.scratch, sizeof board.scratch) &&
            FilePort::write(file, board.cellStack, sizeof board.cellStack);
+}
+
+std::uint32_t boardRecordCrc() {
+    std::uint8_t head[kTilesAt];
+    recordHeadOfBoard(head);
+    std::uint32_t crc = crc32(head, sizeof head);
+    crc = crc32(board.tiles, sizeof board.tiles, crc);
+    crc = crc32(board.scratch, sizeof board.scratch, crc);
+    return crc32(reinterpret_cast<const std::uint8_t*>(board.cellStack), sizeof board.cellStack, crc);
 }
 
 bool replaceSaveFile(const Settings& settings, bool withGame) {
@@ -160,11 +180,12 @@ bool replaceSaveFile(const Settings& settings, bool withGame) {
         return false;
     }
     const OldBytes behind = oldBytes(old);
-    bool ok = behind != OldBytes::Unreadable && writeSettingsHeader(fresh, settings) &&
-              (!withGame || writeGameRecord(fresh)) &&
-              (behind == OldBytes::Dropped || copyFrom(old, withGame ? kSavedGameBytes : kSettingsBytes,
-                                                       kSavedGameBytes + kKeptBehindRecordBytes, fresh)) &&
-              FilePort::flush(fresh);
+    bool ok =
+        behind != OldBytes::Unreadable && writeSettingsHeader(fresh, settings) &&
+        (withGame ? writeGameRecord(fresh) && writeExtension(fresh)
+                  : behind == OldBytes::Dropped ||
+                        copyFrom(old, kSettingsBytes, kSavedGameBytes + kKeptBehindRecordBytes, fresh)) &&
+        FilePort::flush(fresh);
     FilePort::close(fresh);
     // Closed before the swap, which needs the old file free; the swap itself fails if anyone took it since.
     FilePort::close(old);

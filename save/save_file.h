@@ -38,6 +38,16 @@ struct GameRecord {
     std::uint8_t bytes[kGameRecordBytes];
 };
 
+// Offsets inside the game record.
+constexpr int kRecordMovesAt = 0;
+constexpr int kRecordWideAt = 4;
+constexpr int kRecordHighAt = 5;
+constexpr int kRecordSourceXAt = 6;
+constexpr int kRecordSourceYAt = 7;
+constexpr int kRecordTilesAt = 8;
+constexpr int kRecordScratchAt = kRecordTilesAt + kGridCells;
+constexpr int kRecordCellStackAt = kRecordScratchAt + kGridCells;
+
 // The record at the file's position, read whole and checked (size 3..127, source inside the board)
 // before anything of the board changes.
 bool readGameRecord(FileHandle file, GameRecord& record);
@@ -45,11 +55,14 @@ bool readGameRecord(FileHandle file, GameRecord& record);
 void applyGameRecord(const GameRecord& record);
 // The board as a game record, at the file's position.
 bool writeGameRecord(FileHandle file);
+// The CRC-32 of the record writeGameRecord writes for the board.
+std::uint32_t boardRecordCrc();
 
-// Writes the header, and the board's game when `withGame`, into a replacement beside the save file,
-// followed by the old file's bytes behind what was written, then swaps it in. Those bytes stay only behind
-// a header that readSettingsHeader accepts, and only up to 1 MiB behind the game record; a refused header
-// takes everything behind it with it. The old file stays open exclusively while the replacement is
-// written, so a file that another process holds fails the write; on any failure the old file stays as it
-// was and the replacement is removed. Needs findDocuments first.
+// Writes the header, and the board's game with its extension block when `withGame`, into a replacement
+// beside the save file, then swaps it in. A settings write is followed by the old file's bytes behind the
+// header, so a saved game keeps its block; those bytes stay only behind a header that readSettingsHeader
+// accepts, and only up to 1 MiB behind the game record; a refused header takes everything behind it with
+// it. A save ends with its block: what lay behind the old record belonged to the old game. The old file stays
+// open exclusively while the replacement is written, so a file that another process holds fails the write; on
+// any failure the old file stays as it was and the replacement is removed. Needs findDocuments first.
 bool replaceSaveFile(const Settings& settings, bool withGame);

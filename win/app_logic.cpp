@@ -240,9 +240,9 @@ void TorvixApp::onLoad() {
     // A loaded game is played like a new one: after a win the prepared sound is the victory's.
     if (loaded) {
         prepareSound(clickSound);
-        startHistory(replacing);
-        // The load drew its tiles with the old game's locks; they are gone now.
-        if (hadLocks) {
+        startLoadedHistory(replacing);
+        // The load drew its tiles with the old game's locks; the loaded game has its own.
+        if (hadLocks || locks.count != 0) {
             markAllDirty();
             flushDirtyTiles();
         }

@@ -1,11 +1,16 @@
 // The options and the one saved game in the save file: what the application reads, writes and applies.
 #include "core/board.h"
 #include "render/tile_drawing.h"
+#include "save/save_extension.h"
 #include "save/save_file.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
 namespace {
+
+// The last load's block, taken only when it belongs to the loaded record.
+SavedExtension stagedExtension;
+bool extensionTaken = false;
 
 Settings currentSettings(const TorvixApp& app) {
     return {app.soundOn, board.tilesWide, board.tilesHigh, app.preferredTilePx, app.integerScaling};
@@ -67,6 +72,8 @@ bool TorvixApp::loadGame() {
     static GameRecord staged;
     Settings read{};
     const bool ok = readSettingsHeader(file, read) && readGameRecord(file, staged);
+    // Whatever the block holds, the record alone still loads.
+    extensionTaken = ok && readExtension(file, staged, stagedExtension);
     FilePort::close(file);
     if (!ok) return false;
     applySettings(read);
@@ -77,4 +84,12 @@ bool TorvixApp::loadGame() {
     recreateBoardBitmap();
     flushDirtyTiles();
     return true;
+}
+
+void TorvixApp::startLoadedHistory(bool replacing) {
+    if (extensionTaken) {
+        startSavedHistory(stagedExtension.game, stagedExtension.locks, replacing);
+    } else {
+        startHistory(replacing);
+    }
 }

@@ -114,6 +114,8 @@ class TorvixApp {
     bool loadGame();
     // The Load command: the game from the file, the title suffix, the header rewritten, a frame.
     void onLoad();
+    // The loaded game's history and locks from the save file's block, or a history that starts at the load.
+    void startLoadedHistory(bool replacing);
     // Options read from the header take effect: fields, the Sound check mark and the layout.
     void applySettings(const Settings& read);
     // Sound: makes `sound` the one that playing plays; true when its voice exists.

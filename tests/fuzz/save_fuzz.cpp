@@ -1,4 +1,5 @@
-// libFuzzer entry for the save-file loader: any bytes as the save file, read, applied, drawn, written back.
+// libFuzzer entry for the save-file loader: any bytes as the save file, read with its block, applied, drawn,
+// replayed and written back.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -7,9 +8,11 @@
 #include <cstring>
 
 #include "core/board.h"
+#include "core/history.h"
 #include "core/power.h"
 #include "render/image_store.h"
 #include "render/tile_drawing.h"
+#include "save/save_extension.h"
 #include "save/save_file.h"
 #include "tests/support/memory_files.h"
 
@@ -30,6 +33,7 @@ void require(bool holds, const char* what) {
 }
 
 GameRecord record;
+SavedExtension extension;
 
 // The game in play before the load: a small board whose every byte is known.
 Board makeBefore() {
@@ -47,19 +51,39 @@ Board makeBefore() {
 }
 const Board before = makeBefore();
 
-// The first input byte picks the file's shape. Even: the rest is the file as it stands, torn or whole.
-// Odd: the rest is the file's beginning, its grid bytes repeated up to a whole saved game, with
-// (byte >> 1) bytes behind it; so the fuzzer's mutations land on the header and the record's fields.
+void put32(memfs::Bytes& file, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// A block's two CRCs made to fit the record before it and the bytes it claims, so that mutations reach the
+// checks of its sections.
+void refitBlock(memfs::Bytes& file) {
+    constexpr std::size_t kAt = kSavedGameBytes;
+    if (file.size() < kAt + kExtensionHeadBytes) return;
+    put32(file, kAt + 10, crc32(file.data() + kSettingsBytes, kGameRecordBytes));
+    const std::size_t length = file[kAt + 6] | file[kAt + 7] << 8 | file[kAt + 8] << 16 |
+                               static_cast<std::size_t>(file[kAt + 9]) << 24;
+    const std::size_t end = std::min(file.size(), kAt + std::max<std::size_t>(length, kExtensionHeadBytes));
+    put32(file, kAt + 14, crc32(file.data() + kAt + kExtensionHeadBytes, end - kAt - kExtensionHeadBytes));
+}
+
+// The first input byte picks the file's shape. Bit 0 clear: the rest is the file as it stands, torn or
+// whole. Set: the rest is the file's beginning, its grid bytes repeated up to a whole saved game, with
+// (byte >> 2) bytes behind it; so the fuzzer's mutations land on the header and the record's fields.
+// Bit 1: the block's CRCs are refitted.
 memfs::Bytes fileFrom(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return {};
     const std::uint8_t shape = data[0];
     memfs::Bytes file(data + 1, data + size);
-    if ((shape & 1) == 0) return file;
-    constexpr std::size_t kFields = kSettingsBytes + 8;
-    const std::size_t given = file.size();
-    file.resize(std::max<std::size_t>(given, kSavedGameBytes + (shape >> 1)));
-    for (std::size_t i = given; i < file.size(); ++i)
-        file[i] = given > kFields ? file[kFields + (i - kFields) % (given - kFields)] : 0;
+    if (shape & 1) {
+        constexpr std::size_t kFields = kSettingsBytes + 8;
+        const std::size_t given = file.size();
+        file.resize(std::max<std::size_t>(given, kSavedGameBytes + (shape >> 2)));
+        for (std::size_t i = given; i < file.size(); ++i)
+            file[i] = given > kFields ? file[kFields + (i - kFields) % (given - kFields)] : 0;
+    }
+    if (shape & 2) refitBlock(file);
     return file;
 }
 
@@ -79,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     Settings settings{};
     const bool headerRead = readSettingsHeader(file, settings);
     const bool ok = headerRead && readGameRecord(file, record);
+    const bool blockTaken = ok && readExtension(file, record, extension);
     FilePort::close(file);
     if (headerRead) {
         require(size >= kSettingsBytes && std::memcmp(data, "TRVX\x01\x00\x7F\x7F", 8) == 0,
@@ -99,15 +124,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     require(board.sourceX < board.tilesWide && board.sourceY < board.tilesHigh, "source outside the board");
     require(board.endX == board.tilesWide && board.endY == board.tilesHigh, "bounds differ from the size");
 
-    // Saved straight back, the record and whatever lies behind it are the file's own bytes again.
+    // Saved straight back, the record is the file's own bytes again, and so is a block that was taken.
+    // A history left by an earlier input, or the block's; a save writes the board's record either way.
+    clearLocks();
+    if (blockTaken) startSavedHistory(extension.game, extension.locks, false);
     require(replaceSaveFile(settings, true), "the loaded game cannot be saved");
     const memfs::Bytes saved = memfs::saveFile();
-    require(saved.size() == size, "a save changed the file's length");
-    require(std::memcmp(saved.data() + kSettingsBytes, data + kSettingsBytes, size - kSettingsBytes) == 0,
-            "a save after a load changed the record or the tail");
+    require(saved.size() > kSavedGameBytes, "a save without its block");
+    require(std::memcmp(saved.data() + kSettingsBytes, data + kSettingsBytes, kGameRecordBytes) == 0,
+            "a save after a load changed the record");
+    const std::size_t block = saved.size() - kSavedGameBytes;
+    if (blockTaken) {
+        require(size >= kSavedGameBytes + block &&
+                    std::memcmp(saved.data() + kSavedGameBytes, data + kSavedGameBytes, block) == 0,
+                "a taken block does not save back as it was read");
+    }
 
-    // What play does with a loaded board: the redraw, then a click's flood; neither may leave the grids.
+    // What a load does next: the redraw, then a history from the loaded position when no block was taken.
+    // Whatever was loaded, the block a save then writes is one a load takes.
     flushDirtyTiles();
+    if (!blockTaken) startHistory(false);
+    require(replaceSaveFile(settings, true), "the loaded game cannot be saved after its redraw");
+    file = FilePort::openForReading(SaveFileName::Save);
+    require(readSettingsHeader(file, settings) && readGameRecord(file, record) &&
+                readExtension(file, record, extension),
+            "a save's own block is refused");
+    FilePort::close(file);
+
+    // Undo replays the history from its base: it must give the board the load showed.
+    static std::uint8_t shown[kGridCells];
+    std::memcpy(shown, board.tiles, sizeof shown);
+    const std::uint32_t moves = board.moveCount;
+    rebuildPosition();
+    require(board.moveCount == moves, "the history replays to other moves");
+    for (int x = 0; x < board.tilesWide; ++x) {
+        for (int y = 0; y < board.tilesHigh; ++y) {
+            const int i = cellIndex(x, y);
+            require(((board.tiles[i] ^ shown[i]) & kLinkMask) == 0, "the history replays to another board");
+        }
+    }
+
+    // What play does with a loaded board: a click's flood and its redraw; neither may leave the grids.
     updatePower();
     flushDirtyTiles();
     return 0;

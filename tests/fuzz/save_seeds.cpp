@@ -1,4 +1,5 @@
-// Writes the save-file fuzzer's seed corpus: a header alone and saved games of several shapes.
+// Writes the save-file fuzzer's seed corpus: a header alone and saved games of several shapes, some with a
+// block of locks and history behind the record.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -31,15 +32,70 @@ Bytes savedGame(int wide, int high, int sourceX, int sourceY, std::size_t tail) 
     return b;
 }
 
-Bytes whole(Bytes file) {
-    file.insert(file.begin(), 0);
+void put32At(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint8_t turnedBack(std::uint8_t v) {
+    const int links = v & 0xF;
+    return static_cast<std::uint8_t>((v & 0xF0) | (links >> 1) | (links & 1) << 3);
+}
+
+void section(Bytes& b, const char* tag, const Bytes& body) {
+    b.insert(b.end(), tag, tag + 4);
+    save_bytes::put32(b, static_cast<std::uint32_t>(body.size()));
+    b.insert(b.end(), body.begin(), body.end());
+}
+
+// The block a save writes behind `file`'s record: (2, 2) locked; a turn of (0, 0) and the lock in effect,
+// a turn of (1, 1) left to redo. The first cell before its turn is the base, which is also the start.
+Bytes withBlock(Bytes file, int wide, int high) {
+    const std::size_t record = 16;
+    const std::size_t scratch = record + 8 + kCells;
+    const int cells = wide * high;
+    Bytes grid;
+    for (int x = 0; x < wide; ++x) {
+        for (int y = 0; y < high; ++y)
+            grid.push_back(file[scratch + static_cast<std::size_t>(x * kStride + y)]);
+    }
+    grid[0] = turnedBack(grid[0]);
+    Bytes locks(static_cast<std::size_t>((cells + 7) / 8), 0);
+    const int locked = 2 * high + 2;
+    locks[static_cast<std::size_t>(locked / 8)] = static_cast<std::uint8_t>(1 << (locked % 8));
+    const std::uint32_t moves = 1234 - 1;
+    Bytes start;
+    save_bytes::put32(start, moves);
+    start.insert(start.end(), grid.begin(), grid.end());
+    Bytes steps;
+    save_bytes::put32(steps, moves);
+    save_bytes::put32(steps, 3);
+    save_bytes::put32(steps, 2);
+    steps.insert(steps.end(), grid.begin(), grid.end());
+    steps.insert(steps.end(), locks.size(), 0);
+    steps.insert(steps.end(), {0, 0, 0, 0, 3, 2, 2, 0, 0, 1, 1, 0});
+
+    Bytes block = {'T', 'R', 'V', 'B', 1, 0};
+    save_bytes::put32(block, 0);
+    save_bytes::put32(block, save_bytes::crc32(file.data() + record, 64524));
+    save_bytes::put32(block, 0);
+    section(block, "LOCK", locks);
+    section(block, "STRT", start);
+    section(block, "HIST", steps);
+    put32At(block, 6, static_cast<std::uint32_t>(block.size()));
+    put32At(block, 14, save_bytes::crc32(block.data() + 18, block.size() - 18));
+    file.insert(file.end(), block.begin(), block.end());
+    return file;
+}
+
+Bytes whole(Bytes file, std::uint8_t shape = 0) {
+    file.insert(file.begin(), shape);
     return file;
 }
 
 // The header, the record's fields and 64 grid bytes, to be completed with `tail` bytes behind.
 Bytes completed(const Bytes& file, int tail) {
     Bytes b(file.begin(), file.begin() + 24 + 64);
-    b.insert(b.begin(), static_cast<std::uint8_t>(tail << 1 | 1));
+    b.insert(b.begin(), static_cast<std::uint8_t>(tail << 2 | 1));
     return b;
 }
 
@@ -52,8 +108,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
-    // The fuzzer's first byte picks the shape: even for a file as it stands, odd for a beginning that
-    // it completes to a whole saved game.
+    // The fuzzer's first byte picks the shape: bit 0 clear for a file as it stands, set for a beginning
+    // that it completes to a whole saved game; bit 1 refits the block's CRCs.
     const std::vector<std::pair<std::string, Bytes>> seeds = {
         {"settings", whole(save_bytes::header(1, 20, 10, 0, 1))},
         {"small", whole(savedGame(3, 3, 1, 1, 0))},
@@ -61,6 +117,9 @@ int main(int argc, char** argv) {
         {"completed_default", completed(savedGame(20, 10, 7, 4, 0), 0)},
         {"completed_source_last_cell", completed(savedGame(4, 3, 3, 2, 0), 6)},
         {"completed_largest", completed(savedGame(127, 127, 0, 126, 0), 0)},
+        {"block", whole(withBlock(savedGame(5, 4, 2, 1, 0), 5, 4))},
+        {"block_refitted", whole(withBlock(savedGame(9, 3, 4, 1, 0), 9, 3), 2)},
+        {"block_largest", whole(withBlock(savedGame(127, 127, 1, 1, 0), 127, 127))},
     };
     for (const auto& [name, bytes] : seeds) {
         const std::filesystem::path file = folder / (name + ".sav");

@@ -47,6 +47,13 @@ void fillBoard() {
     }
 }
 
+// The length the extension block behind a saved game's record gives itself.
+std::size_t blockLengthOf(const Bytes& file) {
+    if (file.size() < kSavedGameBytes + 10) return 0;
+    const std::uint8_t* p = file.data() + kSavedGameBytes + 6;
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::size_t>(p[3]) << 24;
+}
+
 Bytes savedGameOf(const Settings& settings) {
     memfs::fileSystem().files.erase(SaveFileName::Save);
     EXPECT_TRUE(replaceSaveFile(settings, true));
@@ -139,7 +146,7 @@ TEST_F(SaveFileTest, AnyNonzeroOptionByteIsOnAndAShortHeaderIsRejected) {
 TEST_F(SaveFileTest, SavedGameRoundTripsByteForByte) {
     fillBoard();
     Bytes saved = savedGameOf(kSample);
-    ASSERT_EQ(saved.size(), kSavedGameBytes);
+    ASSERT_GT(saved.size(), kSavedGameBytes) << "the extension block follows the record";
     EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 16), headerOf(kSample));
     EXPECT_EQ(Bytes(saved.begin() + 16, saved.begin() + 24), (Bytes{0x04, 0x03, 0x02, 0x01, 9, 5, 4, 2}));
     // Cell (x, y) of each grid at x * 127 + y of its block; the stack as (x, y) pairs.
@@ -197,7 +204,7 @@ TEST_F(SaveFileTest, GameRecordNeedsItsSizeAndASourceInsideTheBoard) {
         EXPECT_EQ(readSettingsHeader(f, settings) && readGameRecord(f, record), c.accepted);
         FilePort::close(f);
     }
-    Bytes shortFile(saved.begin(), saved.end() - 1);
+    Bytes shortFile(saved.begin(), saved.begin() + kSavedGameBytes - 1);
     memfs::putSaveFile(shortFile);
     FileHandle f = FilePort::openForReading(SaveFileName::Save);
     Settings settings{};
@@ -223,13 +230,12 @@ TEST_F(SaveFileTest, SettingsWriteCreatesTheFileAndKeepsEverythingBehindTheHeade
     EXPECT_EQ(Bytes(after.begin(), after.begin() + 16), headerOf(kSample));
     EXPECT_TRUE(std::equal(after.begin() + 16, after.end(), file.begin() + 16));
 
-    // A save rewrites header and record; the tail still stays.
+    // A save rewrites header, record and block; what lay behind the old game goes with it.
     board.moveCount = 77;
     ASSERT_TRUE(replaceSaveFile(kSample, true));
     after = memfs::saveFile();
-    ASSERT_EQ(after.size(), file.size());
+    ASSERT_EQ(after.size(), file.size() - tail.size());
     EXPECT_EQ(after[16], 77);
-    EXPECT_EQ(Bytes(after.end() - 5, after.end()), tail);
 }
 
 TEST_F(SaveFileTest, ShortFilesKeepWhatLiesBehindTheRewrittenPart) {
@@ -242,23 +248,23 @@ TEST_F(SaveFileTest, ShortFilesKeepWhatLiesBehindTheRewrittenPart) {
     EXPECT_EQ(memfs::saveFile()[19], 0xAA);
     fillBoard();
     ASSERT_TRUE(replaceSaveFile(kSample, true));
-    EXPECT_EQ(memfs::saveFile().size(), kSavedGameBytes);
+    EXPECT_EQ(memfs::saveFile().size(), kSavedGameBytes + blockLengthOf(memfs::saveFile()));
 }
 
 // The most of an old file a write keeps: the record and 1 MiB behind it.
 constexpr std::size_t kKept = 1 << 20;
 constexpr std::size_t kKeptEnd = kSavedGameBytes + kKept;
 
-// A settings write and a save over `file`: each leaves the new header, what it wrote, and the file's own
-// bytes behind that up to offset `end`.
+// A settings write over `file` leaves the new header and the file's own bytes behind it up to offset `end`;
+// a save over it leaves the header, the record and its block, and nothing of the file.
 void expectWritesKeepUpTo(const Bytes& file, std::size_t end) {
     for (bool withGame : {false, true}) {
         SCOPED_TRACE(withGame ? "save" : "settings");
         memfs::putSaveFile(file);
         ASSERT_TRUE(replaceSaveFile(kSample, withGame));
         const Bytes after = memfs::saveFile();
-        const std::size_t written = withGame ? kSavedGameBytes : kSettingsBytes;
-        ASSERT_EQ(after.size(), std::max(written, std::min(file.size(), end)));
+        const std::size_t written = withGame ? kSavedGameBytes + blockLengthOf(after) : kSettingsBytes;
+        ASSERT_EQ(after.size(), withGame ? written : std::max(written, std::min(file.size(), end)));
         EXPECT_EQ(Bytes(after.begin(), after.begin() + kSettingsBytes), headerOf(kSample));
         if (after.size() > written) {
             EXPECT_TRUE(std::equal(after.begin() + static_cast<std::ptrdiff_t>(written), after.end(),

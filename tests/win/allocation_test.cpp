@@ -97,13 +97,26 @@ TEST(Play, AllocatesNothingFromTheFirstGameThroughTheCelebration) {
         theApp = &app;
         app.soundOn = false;
         playAGame(app);
-        // Then the game goes to the save file and comes back from it.
+        // Then a game with steps and a lock goes to the save file and comes back from it, history and all.
         counting = true;
+        app.handleMessage(kWindow, Msg::kCommand, CMD_RESTART, 0);
+        for (int i = 0; i < 50; ++i)
+            app.handleMessage(kWindow, Msg::kLeftButtonDown, 0,
+                              static_cast<LParam>((i % 9) * 32 << 16 | i * 8));
+        app.handleMessage(kWindow, Msg::kMiddleButtonDown, 0, static_cast<LParam>(200 << 16 | 200));
         app.handleMessage(kWindow, Msg::kCommand, CMD_SAVE, 0);
         app.handleMessage(kWindow, Msg::kCommand, CMD_SOUND, 0);
         app.handleMessage(kWindow, Msg::kCommand, CMD_LOAD, 0);
-        counting = false;
         EXPECT_EQ(app.titleStatus, kTitleLoaded);
+        // The load took the sound option written after the save; off again, an undo starts no playback.
+        app.handleMessage(kWindow, Msg::kCommand, CMD_SOUND, 0);
+        const std::uint32_t loadedMoves = board.moveCount;
+        app.handleMessage(kWindow, Msg::kCommand, CMD_UNDO, 0);
+        app.handleMessage(kWindow, Msg::kCommand, CMD_UNDO, 0);
+        counting = false;
+        // The settings the next test's application starts with keep sound on.
+        app.handleMessage(kWindow, Msg::kCommand, CMD_SOUND, 0);
+        EXPECT_EQ(board.moveCount + 1, loadedMoves) << "the saved steps came back: the lock, then a turn";
     }
     EXPECT_GT(board.moveCount, 0u);
     EXPECT_EQ(allocations.load(), 0);

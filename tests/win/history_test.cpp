@@ -65,6 +65,10 @@ class Undo : public ShellTest {
         startGame(9, 7);
         for (int i = 0; i < 3; ++i) app.clickCell(1, i);
         send(Msg::kCommand, CMD_SAVE);
+        // As an older version saved it, without the block: the load starts the game's history afresh.
+        memfs::Bytes record = memfs::saveFile();
+        record.resize(64540);
+        memfs::putSaveFile(record);
         // Then the 20 x 10 game of the sequences, as the first game of a run: nothing before it to take back.
         std::memset(&history, 0, sizeof history);
         board.solved = 1;
@@ -259,6 +263,56 @@ TEST_F(Undo, AnUndoneTurnIsShownAsAClickShowsItAndCountedBack) {
     EXPECT_EQ(shown.back().rfind("invalidateRect ", 0), 0u) << shown.back();
     EXPECT_EQ(board.tiles[cellIndex(cell.x, cell.y)], before);
     EXPECT_TRUE(fakeaudio::waitFor("submit", 2)) << "the click sound plays for the click and for the undo";
+}
+
+TEST_F(Undo, ASavedGameComesBackWithItsLocksItsStepsAndItsStartAfterARestartOfTheProgram) {
+    // Turns, a lock and a turn back, the last turn undone so that one step is left to redo.
+    std::vector<Seen> line = {seen()};
+    pressCell(kCells[0]);
+    line.push_back(seen());
+    pressCell(kCells[1], Msg::kMiddleButtonDown);
+    line.push_back(seen());
+    pressCell(kCells[2], Msg::kRightButtonDown);
+    line.push_back(seen());
+    pressCell(kCells[3]);
+    line.push_back(seen());
+    send(Msg::kCommand, CMD_UNDO);
+    send(Msg::kCommand, CMD_SAVE);
+    ASSERT_EQ(fake::state().title, "Torvix - saved");
+
+    // The program starts again: nothing of the old process is left but the file; a new game is on the board.
+    const memfs::Bytes file = memfs::saveFile();
+    std::memset(&history, 0, sizeof history);
+    clearLocks();
+    board = Board{};
+    board.solved = 1;
+    std::srand(99);
+    startGame(20, 10);
+    const Seen fresh = seen();
+    memfs::putSaveFile(file);
+    send(Msg::kCommand, CMD_LOAD);
+    ASSERT_EQ(fake::state().title, "Torvix - loaded");
+    EXPECT_EQ(seen(), line[3]);
+    EXPECT_TRUE(isLocked(kCells[1].x, kCells[1].y));
+    EXPECT_EQ(greyedMenu(), std::make_pair(true, true));
+
+    // Undo goes back through the saved steps to the saved start, then to the game the load replaced.
+    for (int at = 2; at >= 0; --at) {
+        send(Msg::kCommand, CMD_UNDO);
+        EXPECT_EQ(seen(), line[static_cast<std::size_t>(at)]) << "undone to " << at;
+    }
+    send(Msg::kCommand, CMD_UNDO);
+    EXPECT_EQ(seen(), fresh);
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        send(Msg::kCommand, CMD_REDO);
+        EXPECT_EQ(seen(), line[at]) << "redone to " << at;
+    }
+    EXPECT_EQ(greyedMenu(), std::make_pair(true, false));
+    // Restart goes to the puzzle as it was first scrambled, not to where the load put it.
+    send(Msg::kCommand, CMD_RESTART);
+    EXPECT_EQ(seen(), line[0]);
+    send(Msg::kCommand, CMD_UNDO);
+    EXPECT_EQ(seen(), line[4]);
 }
 
 TEST_F(Undo, ATakenBackGameOfAnotherSizeRefitsTheWindowAndIsDrawnWhole) {

@@ -1,6 +1,7 @@
 // The save file as the game uses it: start-up, new games, Save, Load and the option changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -90,7 +91,7 @@ TEST_F(SaveFile, SaveReportsThroughTheTitle) {
     send(Msg::kCommand, CMD_START_GAME);
     send(Msg::kCommand, CMD_SAVE);
     EXPECT_EQ(fake::state().title, "Torvix - saved");
-    EXPECT_EQ(memfs::saveFile().size(), kSaved);
+    EXPECT_GT(memfs::saveFile().size(), kSaved) << "the extension block follows the record";
 
     const Bytes saved = memfs::saveFile();
     struct Case {
@@ -211,7 +212,7 @@ TEST_F(Loading, AFailedLoadKeepsTheGameAndEveryOption) {
     } const cases[] = {
         {"no file", {}, false, nullptr},
         {"settings only", headerPart(saved), true, nullptr},
-        {"one byte short", Bytes(saved.begin(), saved.end() - 1), true, nullptr},
+        {"one byte short", Bytes(saved.begin(), saved.begin() + kSaved - 1), true, nullptr},
         {"version 2", with(4, 2), true, nullptr},
         {"grid byte 126", with(7, 126), true, nullptr},
         {"header width 128", with(9, 128), true, nullptr},
@@ -409,6 +410,137 @@ TEST_F(Loading, ALoadTakesTheRecordWholeOrChangesNothing) {
         }
     }
     EXPECT_GT(loaded, 100) << "the mutations should leave many files loadable";
+}
+
+// What a load left of the history and the locks, for the cells of the board.
+struct Taken {
+    std::uint32_t kept, position, startMoves, baseMoves;
+    std::vector<std::uint8_t> start, base, locked;
+    std::vector<int> steps;
+    bool operator==(const Taken&) const = default;
+};
+
+Taken takenNow() {
+    const GameHistory& game = currentGame();
+    Taken t{game.kept, game.position, game.startMoves, game.baseMoves, {}, {}, {}, {}};
+    for (int x = 0; x < board.tilesWide; ++x) {
+        for (int y = 0; y < board.tilesHigh; ++y) {
+            const int i = cellIndex(x, y);
+            t.start.push_back(game.startTiles[i]);
+            t.base.push_back(game.baseTiles[i]);
+            t.locked.push_back(locks.cell[i]);
+        }
+    }
+    for (std::uint32_t i = 0; i < game.kept; ++i) {
+        const Step& s = keptStep(game, i);
+        t.steps.push_back(static_cast<int>(s.kind) << 16 | s.x << 8 | s.y);
+    }
+    return t;
+}
+
+void PrintTo(const Taken& t, std::ostream* os) {
+    *os << t.kept << " steps at " << t.position << ", start moves " << t.startMoves;
+}
+
+// The record alone: a history that starts at the loaded position, after the one step back to the game the
+// load replaced, and nothing locked.
+testing::AssertionResult tookRecordAlone() {
+    const Taken t = takenNow();
+    if (t.kept != 1 || t.position != 1 || keptStep(currentGame(), 0).kind != StepKind::TookOver)
+        return testing::AssertionFailure() << "steps kept: " << testing::PrintToString(t);
+    if (t.startMoves != board.moveCount || std::count(t.locked.begin(), t.locked.end(), 1) != 0)
+        return testing::AssertionFailure() << "a start or lock from the block";
+    for (int x = 0; x < board.tilesWide; ++x) {
+        for (int y = 0; y < board.tilesHigh; ++y) {
+            if (t.start[static_cast<std::size_t>(x * board.tilesHigh + y)] != board.tiles[cellIndex(x, y)])
+                return testing::AssertionFailure() << "the start is not the loaded position";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST_F(Loading, ALoadTakesTheWholeBlockOrTheRecordAloneAndNeverAStaleBlock) {
+    // A game with a lock and moves saved, then one more move saved over it: its record with the first
+    // save's block behind is what an older version leaves, which keeps the bytes behind the record.
+    press(50, 20, Msg::kMiddleButtonDown);
+    press(90, 60);
+    press(130, 20);
+    send(Msg::kCommand, CMD_SAVE);
+    const Bytes first = memfs::saveFile();
+    press(170, 60);
+    send(Msg::kCommand, CMD_SAVE);
+    Bytes stale = memfs::saveFile();
+    stale.resize(kSaved);
+    stale.insert(stale.end(), first.begin() + kSaved, first.end());
+    ASSERT_GT(first.size(), kSaved);
+
+    static History before;
+    before = history;
+    const TileLocks locksBefore = locks;
+    const Board current = board;
+    const Options options = optionsOf(app);
+    auto loadFile = [&](const Bytes& file) {
+        board = current;
+        history = before;
+        locks = locksBefore;
+        app.soundOn = options.soundOn;
+        app.integerScaling = options.integerScaling;
+        app.preferredTilePx = options.preferredTilePx;
+        memfs::putSaveFile(file);
+        log().clear();
+        send(Msg::kCommand, CMD_LOAD);
+        return fake::state().title == "Torvix - loaded";
+    };
+    ASSERT_FALSE(loadFile({}));
+    const Taken unchanged = takenNow();
+    ASSERT_TRUE(loadFile(first));
+    const Taken whole = takenNow();
+    ASSERT_EQ(std::count(whole.locked.begin(), whole.locked.end(), 1), 1);
+    ASSERT_FALSE(tookRecordAlone());
+
+    std::mt19937 rng(propertySeed());
+    const std::size_t block = first.size() - kSaved;
+    int wholeLoads = 0;
+    for (int round = 0; round < 600; ++round) {
+        Bytes file = first;
+        switch (rng() % 5) {
+            case 0:  // a few block bytes
+                for (unsigned n = 1 + rng() % 3; n > 0; --n)
+                    file[kSaved + rng() % block] = static_cast<std::uint8_t>(rng());
+                break;
+            case 1:  // torn inside the block
+                file.resize(kSaved + rng() % block);
+                break;
+            case 2:  // a stale block, with or without bytes behind it
+                file = stale;
+                file.resize(file.size() + rng() % 3, 0xEE);
+                break;
+            case 3:  // a record byte, so that the block no longer belongs to it
+                file[kHeader + rng() % (kSaved - kHeader)] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+                break;
+            default:  // untouched, with bytes behind the block
+                file.resize(file.size() + rng() % 40, static_cast<std::uint8_t>(rng()));
+                break;
+        }
+        const bool blockIntact =
+            file.size() >= first.size() && std::equal(first.begin(), first.end(), file.begin());
+        if (!loadFile(file)) {
+            // Only a record that fails makes the load fail, and then nothing changed.
+            ASSERT_TRUE(sameBoard(board, current)) << "round " << round;
+            ASSERT_EQ(takenNow(), unchanged) << "round " << round;
+            continue;
+        }
+        ASSERT_TRUE(holdsRecordOf(file)) << "round " << round;
+        ASSERT_EQ(app.soundOn, file[8] != 0) << "round " << round;
+        ASSERT_EQ(app.integerScaling, file[15] != 0) << "round " << round;
+        if (blockIntact) {
+            ++wholeLoads;
+            ASSERT_EQ(takenNow(), whole) << "round " << round;
+        } else {
+            ASSERT_TRUE(tookRecordAlone()) << "round " << round;
+        }
+    }
+    EXPECT_GT(wholeLoads, 50);
 }
 
 }  // namespace

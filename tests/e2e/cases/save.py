@@ -3,6 +3,8 @@ cannot be written."""
 
 import struct
 
+from cases.dialogs import keys
+from cases.lock import MIDDLE_BUTTON, locked_cells
 from harness.case import GameTestCase, open_session
 from harness.screen import LINK_E, LINK_N, LINK_S, LINK_W, turned_clockwise
 from harness.wine import wait_until
@@ -65,7 +67,7 @@ class SaveFileTest(GameTestCase):
         session.wait_menu_text("Moves: 1")
         session.command(CMD_SAVE)
         session.wait_title("Torvix - saved")
-        data = self.wait_file("a saved game", lambda d: len(d) == SAVED_GAME_BYTES)
+        data = self.wait_file("a saved game and its block", lambda d: len(d) > SAVED_GAME_BYTES)
         self.assertEqual(data[:16], FIRST_START_HEADER)
         moves, wide, high, source_x, source_y = struct.unpack_from("<IBBBB", data, RECORD_AT)
         self.assertEqual((moves, wide, high), (1, 20, 10))
@@ -74,6 +76,44 @@ class SaveFileTest(GameTestCase):
             stored = data[TILES_AT + x * STRIDE + y]
             self.assertEqual(stored & 0xF, cell.links, f"links of {(x, y)}")
             self.assertEqual(bool(stored & POWERED), cell.powered, f"power of {(x, y)}")
+
+    def test_locks_and_the_moves_saved_come_back_after_a_restart(self):
+        session = self.start_game()
+        _, _, before = session.read_board(20, 10, "before")
+        # Tiles whose turn shows (four links look the same after it), none of them the source.
+        turnable = [at for at, cell in before.cells.items() if cell.links != 0xF and at not in before.sources()]
+        locked, first, last = turnable[0], turnable[1], turnable[-1]
+        session.click(*before.cell_centre(*locked), button=MIDDLE_BUTTON)
+        wait_until("the locked look", lambda: locked_cells(session, before) == {locked}, 10)
+        session.click(*before.cell_centre(*first))
+        session.wait_menu_text("Moves: 1")
+        session.click(*before.cell_centre(*last))
+        session.wait_menu_text("Moves: 2")
+        want = {at: turned_clockwise(before.cells[at].links) for at in (first, last)}
+        _, _, played = session.read_board(20, 10, "played", until=lambda b: all(
+            b.cells[at].links == links for at, links in want.items()))
+        session.command(CMD_SAVE)
+        session.wait_title("Torvix - saved")
+        self.wait_file("a saved game and its block", lambda d: len(d) > SAVED_GAME_BYTES)
+
+        session.close_window()
+        self.assertExitsCleanly()
+        session.launch()
+        session.wait_window()
+        session.read_board(20, 10, "second start")
+        session.command(CMD_LOAD)
+        session.wait_title("Torvix - loaded")
+        session.wait_menu_text("Moves: 2")
+        _, _, loaded = session.read_board(20, 10, "loaded", until=lambda b: all(
+            b.cells[at].links == cell.links for at, cell in played.cells.items()))
+        wait_until("the saved lock's look", lambda: locked_cells(session, loaded) == {locked}, 10)
+
+        # The history came with the game: Ctrl+Z turns the last saved move back, and the lock stays.
+        keys(session, "ctrl+z")
+        session.wait_menu_text("Moves: 1")
+        session.read_board(20, 10, "undone", until=lambda b: b.cells[last].links == before.cells[last].links and (
+            b.cells[first].links == want[first]))
+        self.assertEqual(locked_cells(session, loaded), {locked})
 
     def test_a_game_one_turn_from_solved_loads_and_one_click_wins(self):
         session = self.start_game()

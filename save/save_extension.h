@@ -1,0 +1,42 @@
+// The extension block behind the game record: the locks, the undo history and the start Restart goes to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/history.h"
+#include "save/save_file.h"
+
+// The block's head: magic "TRVB" (4 bytes), version (2), the block's length with its head (4), the CRC-32
+// of the game record it belongs to (4) and the CRC-32 of the sections behind the head (4).
+constexpr std::uint32_t kExtensionHeadBytes = 18;
+// Then three sections, each a four-letter tag and the length of its body (4 bytes):
+// "LOCK": the locks, one bit per board cell; "STRT": the moves and tiles Restart goes back to;
+// "HIST": the moves, tiles and locks before the oldest kept step, the step count, the position and the
+// steps, oldest first. Cells go column by column, x * height + y, only those of the board.
+constexpr std::uint32_t kSectionHeadBytes = 8;
+constexpr std::uint32_t kMaxLockBytes = (kGridCells + 7) / 8;
+constexpr std::uint32_t kMaxExtensionBytes = kExtensionHeadBytes + kSectionHeadBytes + kMaxLockBytes +
+                                             kSectionHeadBytes + 4 + kGridCells + kSectionHeadBytes + 12 +
+                                             kGridCells + kMaxLockBytes + 4 * kHistorySteps;
+
+// A block as read, before anything of the game takes it: the loaded game's history (kept steps from ring
+// index 0) and its locks.
+struct SavedExtension {
+    GameHistory game;
+    TileLocks locks;
+};
+
+std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc = 0);
+
+// The block of the board's game at the file's position: the current game's history without the steps that
+// lead to the other game, or, when the history is not the board's game, the board as start and base.
+bool writeExtension(FileHandle file);
+
+// The block at the file's position behind `record`. True only when the whole block checks out: magic,
+// version, length, both CRCs, every section, and the saved history replayed to its position giving the
+// record's board (links and moves) and the saved locks. Anything else says nothing about the game.
+bool readExtension(FileHandle file, const GameRecord& record, SavedExtension& out);
+// The same over bytes in memory, `size` of them.
+bool parseExtension(const std::uint8_t* bytes, std::uint64_t size, const GameRecord& record,
+                    SavedExtension& out);

@@ -1,0 +1,256 @@
+// The extension block behind a saved game: its bytes, what it brings back, and every way it is refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/history.h"
+#include "save/save_extension.h"
+#include "save/save_file.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/save_bytes.h"
+
+namespace {
+
+using memfs::Bytes;
+
+constexpr Settings kSettings = {false, 9, 5, 48, false};
+constexpr std::size_t kBlockAt = kSavedGameBytes;
+constexpr int kWide = 9;
+constexpr int kHigh = 5;
+constexpr int kCells = kWide * kHigh;
+constexpr int kLockBytes = (kCells + 7) / 8;
+// Where the block's sections put their bodies for a 9 x 5 board.
+constexpr std::size_t kLockAt = kBlockAt + 18 + 8;
+constexpr std::size_t kStartAt = kLockAt + kLockBytes + 8;
+constexpr std::size_t kHistoryAt = kStartAt + 4 + kCells + 8;
+constexpr std::size_t kStepsAt = kHistoryAt + 12 + kCells + kLockBytes;
+
+std::uint32_t get32(const Bytes& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+void set32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// A 9 x 5 board with distinct bytes everywhere, cells outside the board and the cell stack included.
+void fillBoard() {
+    board = Board{};
+    board.tilesWide = kWide;
+    board.tilesHigh = kHigh;
+    board.endX = kWide;
+    board.endY = kHigh;
+    board.sourceX = 4;
+    board.sourceY = 2;
+    board.moveCount = 0x01020304;
+    for (int i = 0; i < kGridCells; ++i) {
+        board.tiles[i] = board.scratch[i] = static_cast<std::uint8_t>(i * 7);
+        board.cellStack[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)};
+    }
+}
+
+// The board's position, as play leaves it: the history's replayed, power flooded into scratch alike.
+void settleBoard() {
+    rebuildPosition();
+    std::memcpy(board.scratch, board.tiles, sizeof board.scratch);
+}
+
+// A game that replaced another (its first step leads there), then turns, a lock, a restart, more turns and
+// a lock, with the last turn undone so that Redo has one to replay.
+void playHistory() {
+    std::memset(&history, 0, sizeof history);
+    fillBoard();
+    startHistory(false);
+    startHistory(true);
+    recordStep({StepKind::Turn, 1, 1, 0});
+    recordStep({StepKind::Lock, 8, 4, 0});
+    recordStep({StepKind::TurnBack, 0, 4, 0});
+    recordStep({StepKind::Restart, 0, 0, 0});
+    recordStep({StepKind::Turn, 3, 0, 0});
+    recordStep({StepKind::Lock, 2, 2, 0});
+    recordStep({StepKind::UnlockAll, 0, 0, 0});
+    recordStep({StepKind::Lock, 7, 3, 0});
+    recordStep({StepKind::Turn, 6, 1, 0});
+    stepBack();
+    settleBoard();
+}
+
+Bytes saveNow() {
+    EXPECT_TRUE(replaceSaveFile(kSettings, true));
+    return memfs::saveFile();
+}
+
+SavedExtension loaded;
+
+// Header, record and block read from `file` as a load reads them; the record must load.
+bool blockTaken(const Bytes& file) {
+    memfs::putSaveFile(file);
+    FileHandle f = FilePort::openForReading(SaveFileName::Save);
+    Settings settings{};
+    static GameRecord record;
+    const bool recordRead = readSettingsHeader(f, settings) && readGameRecord(f, record);
+    const bool taken = recordRead && readExtension(f, record, loaded);
+    FilePort::close(f);
+    EXPECT_TRUE(recordRead);
+    return taken;
+}
+
+class SaveExtensionTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        memfs::reset();
+        std::memset(&history, 0, sizeof history);
+        clearLocks();
+    }
+    void TearDown() override { EXPECT_EQ(memfs::openHandles(), 0); }
+};
+
+TEST_F(SaveExtensionTest, ASaveKeepsTheBytesItAlwaysWroteAndEndsWithItsBlock) {
+    playHistory();
+    const Bytes saved = saveNow();
+    // Header and record as the format has always had them, spelled out by hand.
+    Bytes expected = save_bytes::header(0, 9, 5, 48, 0);
+    save_bytes::put32(expected, board.moveCount);
+    expected.insert(expected.end(), {9, 5, 4, 2});
+    expected.insert(expected.end(), board.tiles, board.tiles + kGridCells);
+    expected.insert(expected.end(), board.scratch, board.scratch + kGridCells);
+    for (CellPos c : board.cellStack) expected.insert(expected.end(), {c.x, c.y});
+    ASSERT_EQ(expected.size(), kSavedGameBytes);
+    ASSERT_GT(saved.size(), kSavedGameBytes);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), saved.begin()));
+
+    EXPECT_EQ(Bytes(saved.begin() + kBlockAt, saved.begin() + kBlockAt + 6),
+              (Bytes{'T', 'R', 'V', 'B', 1, 0}));
+    EXPECT_EQ(get32(saved, kBlockAt + 6), saved.size() - kBlockAt);
+    EXPECT_EQ(get32(saved, kBlockAt + 10), save_bytes::crc32(saved.data() + 16, kGameRecordBytes));
+    EXPECT_EQ(get32(saved, kBlockAt + 14),
+              save_bytes::crc32(saved.data() + kBlockAt + 18, saved.size() - kBlockAt - 18));
+    // The one lock in effect is (7, 3): bit 7 * 5 + 3 of the locks, column by column.
+    EXPECT_EQ(Bytes(saved.begin() + kLockAt, saved.begin() + kLockAt + kLockBytes),
+              (Bytes{0, 0, 0, 0, 0x40, 0}));
+    // Nine steps: the way to the replaced game is not saved; the position is before the last turn.
+    EXPECT_EQ(get32(saved, kHistoryAt + 4), 9u);
+    EXPECT_EQ(get32(saved, kHistoryAt + 8), 8u);
+    EXPECT_EQ(Bytes(saved.begin() + kStepsAt, saved.begin() + kStepsAt + 8), (Bytes{0, 1, 1, 0, 3, 8, 4, 0}));
+}
+
+TEST_F(SaveExtensionTest, TheBlockBringsBackTheHistoryAndTheLocksOfTheSavedGame) {
+    playHistory();
+    const GameHistory& game = currentGame();
+    ASSERT_TRUE(blockTaken(saveNow()));
+    EXPECT_EQ(loaded.game.tilesWide, kWide);
+    EXPECT_EQ(loaded.game.startMoves, game.startMoves);
+    EXPECT_EQ(loaded.game.baseMoves, game.baseMoves);
+    ASSERT_EQ(loaded.game.kept, game.kept - 1);
+    EXPECT_EQ(loaded.game.position, game.position - 1);
+    for (std::uint32_t i = 0; i < loaded.game.kept; ++i) {
+        const Step& a = keptStep(loaded.game, i);
+        const Step& b = keptStep(game, i + 1);
+        EXPECT_TRUE(a.kind == b.kind && a.x == b.x && a.y == b.y) << "step " << i;
+    }
+    for (int x = 0; x < kWide; ++x) {
+        for (int y = 0; y < kHigh; ++y) {
+            const int i = cellIndex(x, y);
+            ASSERT_EQ(loaded.game.startTiles[i], game.startTiles[i]);
+            ASSERT_EQ(loaded.game.baseTiles[i], game.baseTiles[i]);
+            ASSERT_EQ(loaded.locks.cell[i], locks.cell[i]);
+        }
+    }
+    EXPECT_EQ(loaded.locks.count, 1u);
+
+    // A board whose history is not its own still saves a block: no steps, the board as start and base.
+    std::memset(&history, 0, sizeof history);
+    fillBoard();
+    clearLocks();
+    toggleLock(0, 0);
+    ASSERT_TRUE(blockTaken(saveNow()));
+    EXPECT_EQ(loaded.game.kept, 0u);
+    EXPECT_EQ(loaded.game.startMoves, board.moveCount);
+    EXPECT_EQ(loaded.game.startTiles[cellIndex(8, 4)], board.tiles[cellIndex(8, 4)]);
+    EXPECT_EQ(loaded.locks.count, 1u);
+}
+
+TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
+    playHistory();
+    const Bytes saved = saveNow();
+    const std::size_t length = saved.size() - kBlockAt;
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> change;
+        // The sections' CRC made to fit again, so that the section checks behind it are reached.
+        bool refit;
+        bool taken;
+    };
+    auto byte = [](std::size_t at, std::uint8_t v) { return [at, v](Bytes& b) { b[at] = v; }; };
+    auto word = [](std::size_t at, std::uint32_t v) { return [at, v](Bytes& b) { set32(b, at, v); }; };
+    const Case cases[] = {
+        {"as written", [](Bytes&) {}, false, true},
+        {"bytes behind it",
+         [](Bytes& b) {
+             b.insert(b.end(), {1, 2, 3});
+         },
+         false, true},
+        {"magic", byte(kBlockAt + 3, 'b'), false, false},
+        {"version 2", byte(kBlockAt + 4, 2), false, false},
+        {"longer than the file", word(kBlockAt + 6, static_cast<std::uint32_t>(length + 1)), false, false},
+        {"torn", [](Bytes& b) { b.pop_back(); }, false, false},
+        {"only its head", [](Bytes& b) { b.resize(kBlockAt + 18); }, false, false},
+        {"a record byte outside the board changed: stale", byte(24 + cellIndex(100, 100), 1), false, false},
+        {"a step byte changed", byte(kStepsAt + 1, 2), false, false},
+        {"one byte shorter, CRC refitted", word(kBlockAt + 6, static_cast<std::uint32_t>(length - 1)), true,
+         false},
+        {"section tag", byte(kStartAt - 8, 'X'), true, false},
+        {"lock bit past the last cell", byte(kLockAt + kLockBytes - 1, 0x20), true, false},
+        {"a lock the history does not replay", byte(kLockAt, 1), true, false},
+        {"start moves that the restart does not give", word(kStartAt, 0), true, false},
+        {"more steps than the ring holds", word(kHistoryAt + 4, kHistorySteps + 1), true, false},
+        {"position past the last step", word(kHistoryAt + 8, 10), true, false},
+        {"position one step back", word(kHistoryAt + 8, 7), true, false},
+        {"a step that leads to another game", byte(kStepsAt + 4 * 7, 5), true, false},
+        {"a turn outside the board", byte(kStepsAt + 4 * 4 + 1, kWide), true, false},
+        {"a restart with a cell", byte(kStepsAt + 4 * 3 + 1, 1), true, false},
+        {"a step's padding byte", byte(kStepsAt + 3, 1), true, false},
+        {"a turn of another cell", byte(kStepsAt + 4 * 4 + 2, 3), true, false},
+        {"a turn back where a turn was", byte(kStepsAt + 4 * 4, 1), true, false},
+        {"the redone turn's cell changed", byte(kStepsAt + 4 * 8 + 1, 0), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = saved;
+        c.change(file);
+        if (c.refit) {
+            const std::size_t end = kBlockAt + get32(file, kBlockAt + 6);
+            set32(file, kBlockAt + 14, save_bytes::crc32(file.data() + kBlockAt + 18, end - kBlockAt - 18));
+        }
+        EXPECT_EQ(blockTaken(file), c.taken);
+    }
+}
+
+TEST_F(SaveExtensionTest, AFullRingFitsTheBlockAndASettingsWriteKeepsItWhole) {
+    std::memset(&history, 0, sizeof history);
+    board = Board{};
+    board.tilesWide = board.tilesHigh = 127;
+    board.endX = board.endY = 127;
+    startHistory(false);
+    for (std::uint32_t i = 0; i < kHistorySteps + 5; ++i) {
+        const auto at = static_cast<std::uint8_t>(i % 127);
+        recordStep(
+            {i % 2 ? StepKind::Turn : StepKind::Lock, at, static_cast<std::uint8_t>(i / 127 % 127), 0});
+    }
+    settleBoard();
+    Bytes saved = saveNow();
+    const std::size_t block = saved.size() - kBlockAt;
+    EXPECT_EQ(block, kMaxExtensionBytes) << "the largest block there is";
+    EXPECT_LT(block, std::size_t{1} << 20) << "below what a settings write keeps behind the record";
+    ASSERT_TRUE(replaceSaveFile(kDefaultSettings, false));
+    const Bytes after = memfs::saveFile();
+    ASSERT_EQ(after.size(), saved.size());
+    ASSERT_TRUE(blockTaken(after));
+    EXPECT_EQ(loaded.game.kept, kHistorySteps);
+    EXPECT_EQ(loaded.locks.count, locks.count);
+}
+
+}  // namespace
