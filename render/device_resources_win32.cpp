@@ -61,7 +61,8 @@ HRESULT loadTileSheet(ID2D1RenderTarget* target, int resourceId, ID2D1Bitmap** s
     ComPtr<IWICBitmap> wicBitmap;
     hr = wic->CreateBitmapFromHBITMAP(bitmap, nullptr, WICBitmapIgnoreAlpha, &wicBitmap);
     if (SUCCEEDED(hr)) hr = target->CreateBitmapFromWicBitmap(wicBitmap.Get(), nullptr, sheet);
-    if (SUCCEEDED(hr)) takeGlowSheet(wicBitmap.Get());
+    // The glow blurs the plain pictures only; the locked sheet has the same size and would pass for it.
+    if (SUCCEEDED(hr) && resourceId == kTileSheetId) takeGlowSheet(wicBitmap.Get());
     DeleteObject(bitmap);
     return hr;
 }

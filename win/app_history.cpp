@@ -108,7 +108,9 @@ void TorvixApp::showRebuiltPosition(bool otherGame) {
     rebuildPosition();
     board.solved = 0;
     if (otherGame) {
-        // As a load does: the window refits to the game's size and the settings say what is on screen.
+        // As a load does: the window refits to the game's size and the settings say what is on screen. The
+        // cursor goes too: its cell may lie off the other game's board.
+        cursor = {};
         recreateBoardBitmap();
         writeSettings(kNoFile);
     } else {

@@ -332,9 +332,16 @@ TEST_F(Undo, ATakenBackGameOfAnotherSizeRefitsTheWindowAndIsDrawnWhole) {
     // The next start keeps the size on screen.
     EXPECT_EQ(memfs::saveFile()[9], 20);
 
+    // The keyboard's cursor on the wider board does not follow into the narrower one, off whose board its
+    // cell lies: Enter and Space then have no tile to turn or lock.
+    app.cursor = {true, 15, 8};
     send(Msg::kCommand, CMD_REDO);
     EXPECT_EQ(board.tilesWide, 12);
+    EXPECT_FALSE(app.cursor.shown);
+    send(Msg::kKeyDown, Key::kReturn, 1);
+    send(Msg::kKeyDown, Key::kSpace, 1);
     EXPECT_EQ(board.moveCount, 0u);
+    EXPECT_EQ(locks.count, 0u);
 }
 
 TEST_F(Undo, AWonGameIsNotBroughtBackAndItsOwnStepsStayPut) {
