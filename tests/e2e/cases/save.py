@@ -60,10 +60,7 @@ class SaveFileTest(GameTestCase):
     def test_save_writes_the_board_on_screen(self):
         session = self.start_game()
         _, _, before = session.read_board(20, 10, "before")
-        target = next(at for at, cell in before.cells.items() if cell.links != 0xF)
-        session.click(*before.cell_centre(*target))
-        want = turned_clockwise(before.cells[target].links)
-        _, _, board = session.read_board(20, 10, "clicked", until=lambda b: b.cells[target].links == want)
+        _, board = self.turn_a_tile(session, before, "clicked")
         session.wait_menu_text("Moves: 1")
         session.command(CMD_SAVE)
         session.wait_title("Torvix - saved")

@@ -2,7 +2,6 @@
 
 from cases.dialogs import SETTINGS, keys, links, open_dialog, wait_closed
 from harness.case import GameTestCase
-from harness.screen import turned_clockwise
 from harness.wine import wait_until
 
 
@@ -16,11 +15,7 @@ class UndoTest(GameTestCase):
     def test_ctrl_z_takes_a_turn_back_and_ctrl_y_or_ctrl_shift_z_plays_it_again(self):
         session = self.start_game()
         _, _, before = session.read_board(20, 10, "before")
-        # A tile with four links looks the same after a turn; any other shows it.
-        target = next(at for at, cell in before.cells.items() if cell.links != 0xF)
-        session.click(*before.cell_centre(*target))
-        turned = turned_clockwise(before.cells[target].links)
-        _, _, after = session.read_board(20, 10, "turned", until=lambda b: b.cells[target].links == turned)
+        _, after = self.turn_a_tile(session, before)
         session.wait_menu_text("Moves: 1")
 
         keys(session, "ctrl+z")
@@ -41,10 +36,7 @@ class UndoTest(GameTestCase):
     def test_undo_after_an_accidental_new_game_brings_back_the_board_on_screen(self):
         session = self.start_game()
         _, _, first = session.read_board(20, 10, "first")
-        target = next(at for at, cell in first.cells.items() if cell.links != 0xF)
-        session.click(*first.cell_centre(*target))
-        turned = turned_clockwise(first.cells[target].links)
-        _, _, played = session.read_board(20, 10, "played", until=lambda b: b.cells[target].links == turned)
+        _, played = self.turn_a_tile(session, first, "played")
         session.wait_menu_text("Moves: 1")
 
         # Enter takes the dialog's OK at once: the slip this is for.

@@ -74,6 +74,16 @@ class GameTestCase(GameAssertions, unittest.TestCase):
         status = self.session.wait_exit(timeout)
         self.assertEqual(status, 0, "the game's exit code")
 
+    def turn_a_tile(self, session, before, label="turned"):
+        """Clicks a tile whose turn shows (one with four links looks the same after it) and reads the board until
+        it shows the turn; returns the tile and the board after it."""
+        target = next(at for at, cell in before.cells.items() if cell.links != 0xF)
+        session.click(*before.cell_centre(*target))
+        want = turned_clockwise(before.cells[target].links)
+        _, _, after = session.read_board(before.columns, before.rows, label,
+                                         until=lambda b: b.cells[target].links == want)
+        return target, after
+
     def read_solvable_board(self, session):
         """The board on the screen as first read: (columns, rows, its picture, the quarter turns per cell that
         solve it, found from that picture)."""
