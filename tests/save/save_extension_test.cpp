@@ -124,10 +124,12 @@ TEST_F(SaveExtensionTest, ASaveKeepsTheBytesItAlwaysWroteAndEndsWithItsBlock) {
 
     EXPECT_EQ(Bytes(saved.begin() + kBlockAt, saved.begin() + kBlockAt + 6),
               (Bytes{'T', 'R', 'V', 'B', 1, 0}));
-    EXPECT_EQ(get32(saved, kBlockAt + 6), saved.size() - kBlockAt);
+    // The extras block follows the extension block and ends the file.
+    const std::size_t length = get32(saved, kBlockAt + 6);
+    ASSERT_LT(kBlockAt + length + 10, saved.size());
+    EXPECT_EQ(kBlockAt + length + get32(saved, kBlockAt + length + 6), saved.size());
     EXPECT_EQ(get32(saved, kBlockAt + 10), save_bytes::crc32(saved.data() + 16, kGameRecordBytes));
-    EXPECT_EQ(get32(saved, kBlockAt + 14),
-              save_bytes::crc32(saved.data() + kBlockAt + 18, saved.size() - kBlockAt - 18));
+    EXPECT_EQ(get32(saved, kBlockAt + 14), save_bytes::crc32(saved.data() + kBlockAt + 18, length - 18));
     // The one lock in effect is (7, 3): bit 7 * 5 + 3 of the locks, column by column.
     EXPECT_EQ(Bytes(saved.begin() + kLockAt, saved.begin() + kLockAt + kLockBytes),
               (Bytes{0, 0, 0, 0, 0x40, 0}));
@@ -176,7 +178,7 @@ TEST_F(SaveExtensionTest, TheBlockBringsBackTheHistoryAndTheLocksOfTheSavedGame)
 TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
     playHistory();
     const Bytes saved = saveNow();
-    const std::size_t length = saved.size() - kBlockAt;
+    const std::size_t length = get32(saved, kBlockAt + 6);
     struct Case {
         const char* name;
         std::function<void(Bytes&)> change;
@@ -196,7 +198,7 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
         {"magic", byte(kBlockAt + 3, 'b'), false, false},
         {"version 2", byte(kBlockAt + 4, 2), false, false},
         {"longer than the file", word(kBlockAt + 6, static_cast<std::uint32_t>(length + 1)), false, false},
-        {"torn", [](Bytes& b) { b.pop_back(); }, false, false},
+        {"torn", [length](Bytes& b) { b.resize(kBlockAt + length - 1); }, false, false},
         {"only its head", [](Bytes& b) { b.resize(kBlockAt + 18); }, false, false},
         {"a record byte outside the board changed: stale", byte(24 + cellIndex(100, 100), 1), false, false},
         {"a step byte changed", byte(kStepsAt + 1, 2), false, false},
@@ -242,9 +244,10 @@ TEST_F(SaveExtensionTest, AFullRingFitsTheBlockAndASettingsWriteKeepsItWhole) {
     }
     settleBoard();
     Bytes saved = saveNow();
-    const std::size_t block = saved.size() - kBlockAt;
+    const std::size_t block = get32(saved, kBlockAt + 6);
     EXPECT_EQ(block, kMaxExtensionBytes) << "the largest block there is";
-    EXPECT_LT(block, std::size_t{1} << 20) << "below what a settings write keeps behind the record";
+    EXPECT_LT(saved.size() - kBlockAt, std::size_t{1} << 20)
+        << "below what a settings write keeps behind the record";
     ASSERT_TRUE(replaceSaveFile(kDefaultSettings, false));
     const Bytes after = memfs::saveFile();
     ASSERT_EQ(after.size(), saved.size());
