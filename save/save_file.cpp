@@ -34,7 +34,8 @@ static_assert(kCellStackAt + static_cast<int>(sizeof board.cellStack) == static_
 // The most a write keeps of the old file behind the game record: room for any extension of the record,
 // while a file padded far beyond it costs a write no more than that.
 constexpr std::int64_t kKeptBehindRecordBytes = std::int64_t{1} << 20;
-static_assert(kMaxExtensionBytes <= kKeptBehindRecordBytes, "a settings write keeps the largest block whole");
+static_assert(kMaxExtensionBytes + kMaxExtrasBytes <= kKeptBehindRecordBytes,
+              "a settings write keeps the largest blocks whole");
 
 // The old file's bytes behind what a write replaces pass through here, a block at a time.
 std::uint8_t copyBlock[64 * 1024];

@@ -16,6 +16,7 @@ struct ID2D1Effect;
 struct ID2D1Bitmap;
 struct ID2D1SolidColorBrush;
 struct Settings;
+struct LoadedGame;
 
 // A WAVE image inside the program's resources, which live as long as the process.
 struct SoundResource {
@@ -60,7 +61,11 @@ class TorvixApp {
     void spinRandomTile();
     void setTitleStatus(const wchar_t* suffix);
     void updateMoveCounter();
+    // A new game of the current size (cut to what the screen holds) from a seed drawn from rand().
     void newGame();
+    // A new game of this seed and size, as every machine makes it; false, with nothing changed, for a size
+    // the screen does not hold; false too when the board bitmap cannot be made.
+    bool newGameFromSeed(std::uint32_t seed, std::uint8_t wide, std::uint8_t high, bool daily = false);
     bool recreateBoardBitmap();
     void onCommand(unsigned id);
     // The history: each does nothing when it has nothing to do.
@@ -114,8 +119,9 @@ class TorvixApp {
     bool loadGame();
     // The Load command: the game from the file, the title suffix, the header rewritten, a frame.
     void onLoad();
-    // The loaded game's history and locks from the save file's block, or a history that starts at the load.
-    void startLoadedHistory(bool replacing);
+    // A load read whole takes effect: options, board, locks, a frame's worth of tiles drawn once, then the
+    // history from the block (or one that starts at the load) with the game's extras.
+    void applyLoadedGame(const LoadedGame& loaded);
     // Options read from the header take effect: fields, the Sound check mark and the layout.
     void applySettings(const Settings& read);
     // Sound: makes `sound` the one that playing plays; true when its voice exists.
@@ -157,6 +163,7 @@ class TorvixApp {
     SoundResource victorySound = {nullptr, 0};
 
   private:
+    bool startNewGame(std::uint32_t seed, bool daily);
     // A turn shown as a click shows it; `moves` is +1 for a move made, -1 for one taken back.
     void playTurn(int column, int row, Turn turn, int moves);
     // The history's position put on the board and drawn whole; `otherGame` when it is the other slot's game,

@@ -9,6 +9,7 @@
 #include "core/board.h"
 #include "save/save_file.h"
 #include "tests/support/memory_files.h"
+#include "tests/support/save_bytes.h"
 
 namespace {
 
@@ -48,10 +49,10 @@ void fillBoard() {
 }
 
 // The length the extension block behind a saved game's record gives itself.
+// What a save writes behind the record: the extension block and the extras block behind it.
 std::size_t blockLengthOf(const Bytes& file) {
-    if (file.size() < kSavedGameBytes + 10) return 0;
-    const std::uint8_t* p = file.data() + kSavedGameBytes + 6;
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::size_t>(p[3]) << 24;
+    const std::size_t block = save_bytes::blockLength(file, kSavedGameBytes);
+    return block == 0 ? 0 : block + save_bytes::blockLength(file, kSavedGameBytes + block);
 }
 
 Bytes savedGameOf(const Settings& settings) {

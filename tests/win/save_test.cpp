@@ -499,7 +499,8 @@ TEST_F(Loading, ALoadTakesTheWholeBlockOrTheRecordAloneAndNeverAStaleBlock) {
     ASSERT_FALSE(tookRecordAlone());
 
     std::mt19937 rng(propertySeed());
-    const std::size_t block = first.size() - kSaved;
+    // The extension block alone: the extras behind it leave the history alone.
+    const std::size_t block = save_bytes::blockLength(first, kSaved);
     int wholeLoads = 0;
     for (int round = 0; round < 600; ++round) {
         Bytes file = first;
