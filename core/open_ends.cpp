@@ -27,7 +27,13 @@ bool findOpenEnd(const Board& on, bool backwards, int& column, int& row) {
     if (cells == 0) return false;
     // Reading order numbers the cells row by row; a start off the board (a cursor from a larger game) is
     // brought onto it first.
-    const int start = (row < 0 ? 0 : row >= h ? h - 1 : row) * w + (column < 0 ? 0 : column >= w ? w - 1 : column);
+    const int start = (row < 0    ? 0
+                       : row >= h ? h - 1
+                                  : row) *
+                          w +
+                      (column < 0    ? 0
+                       : column >= w ? w - 1
+                                     : column);
     const int step = backwards ? cells - 1 : 1;
     for (int i = 1, at = start; i <= cells; ++i) {
         at = (at + step) % cells;

@@ -52,7 +52,8 @@ MapPlacement placeMap(const BoardView& view, MapCorner current, const PixelRect&
 }
 
 bool mapContains(const MapPlacement& map, int x, int y) {
-    return map.shown && map.frame.left <= x && x < map.frame.right && map.frame.top <= y && y < map.frame.bottom;
+    return map.shown && map.frame.left <= x && x < map.frame.right && map.frame.top <= y &&
+           y < map.frame.bottom;
 }
 
 bool centreViewOnMap(BoardView& view, const MapPlacement& map, int x, int y) {

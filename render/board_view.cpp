@@ -13,7 +13,8 @@ namespace {
 
 // Without integer scaling the steps grow by about a fifth each, in whole pixels so that tile edges stay
 // on pixel edges; with it they are the whole multiples of the bitmap.
-constexpr int kFreeSteps[] = {4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128};
+constexpr int kFreeSteps[] = {4,  5,  6,  7,  8,  10, 12, 14, 16,  20, 24,
+                              28, 32, 40, 48, 56, 64, 80, 96, 112, 128};
 constexpr int kWholeSteps[] = {32, 64, 96, 128};
 static_assert(kFreeSteps[std::size(kFreeSteps) - 1] == kMaxZoomTilePx &&
               kWholeSteps[std::size(kWholeSteps) - 1] == kMaxZoomTilePx);
@@ -209,13 +210,27 @@ bool BoardView::scrollBar(ViewAxis axis, ScrollAction action, int thumbPos) {
     const int pos = across ? scrollX_ : scrollY_;
     int to = pos;
     switch (action) {
-        case ScrollAction::LineBack: to = pos - zoomPx_; break;
-        case ScrollAction::LineForward: to = pos + zoomPx_; break;
-        case ScrollAction::PageBack: to = pos - page; break;
-        case ScrollAction::PageForward: to = pos + page; break;
-        case ScrollAction::Thumb: to = thumbPos; break;
-        case ScrollAction::ToStart: to = 0; break;
-        case ScrollAction::ToEnd: to = kGridStride * kMaxZoomTilePx; break;
+        case ScrollAction::LineBack:
+            to = pos - zoomPx_;
+            break;
+        case ScrollAction::LineForward:
+            to = pos + zoomPx_;
+            break;
+        case ScrollAction::PageBack:
+            to = pos - page;
+            break;
+        case ScrollAction::PageForward:
+            to = pos + page;
+            break;
+        case ScrollAction::Thumb:
+            to = thumbPos;
+            break;
+        case ScrollAction::ToStart:
+            to = 0;
+            break;
+        case ScrollAction::ToEnd:
+            to = kGridStride * kMaxZoomTilePx;
+            break;
     }
     return across ? scrollTo(to, scrollY_) : scrollTo(scrollX_, to);
 }
@@ -265,7 +280,8 @@ bool BoardView::cellAt(int x, int y, int& column, int& row) const {
 }
 
 PixelRect BoardView::cellRect(int column, int row) const {
-    if (column < 0 || row < 0 || column >= tilesWide_ || row >= tilesHigh_ || layout_.drawWidth <= 0) return {};
+    if (column < 0 || row < 0 || column >= tilesWide_ || row >= tilesHigh_ || layout_.drawWidth <= 0)
+        return {};
     return {layout_.drawX + cellEdge(column, layout_.drawWidth, tilesWide_),
             layout_.drawY + cellEdge(row, layout_.drawHeight, tilesHigh_),
             layout_.drawX + cellEdge(column + 1, layout_.drawWidth, tilesWide_),
@@ -290,7 +306,8 @@ CellBlock BoardView::visibleCells() const {
 
 bool BoardView::wholeBoardInView() const {
     return layout_.drawWidth > 0 && layout_.drawHeight > 0 && layout_.drawX >= 0 && layout_.drawY >= 0 &&
-           layout_.drawX + layout_.drawWidth <= clientWidth_ && layout_.drawY + layout_.drawHeight <= clientHeight_;
+           layout_.drawX + layout_.drawWidth <= clientWidth_ &&
+           layout_.drawY + layout_.drawHeight <= clientHeight_;
 }
 
 ScrollBarInfo BoardView::scrollInfo(ViewAxis axis) const {

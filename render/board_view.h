@@ -30,7 +30,15 @@ bool fitBoardLayout(int clientWidth, int clientHeight, int tilesWide, int tilesH
 enum class ViewAxis : std::uint8_t { Horizontal, Vertical };
 
 // What a scroll bar asks for (the SB_ codes of WM_HSCROLL and WM_VSCROLL, less SB_ENDSCROLL).
-enum class ScrollAction : std::uint8_t { LineBack, LineForward, PageBack, PageForward, Thumb, ToStart, ToEnd };
+enum class ScrollAction : std::uint8_t {
+    LineBack,
+    LineForward,
+    PageBack,
+    PageForward,
+    Thumb,
+    ToStart,
+    ToEnd
+};
 
 // One standard scroll bar as SetScrollInfo takes it. The range is the board's pixels on that axis and the
 // page the client's, so a board that fits gives a page beyond the range, which hides the bar.

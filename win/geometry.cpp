@@ -81,12 +81,12 @@ void TorvixApp::computeLayout(int clientWidth, int clientHeight) {
     // A minimised window reports 0 x 0, and without a board there is no scale to find: the layout stays.
     // A board the work area cannot hold at 32 pixels per tile is always shown whole, scaled down; the work
     // area is asked only when the client is too small for the bitmap.
-    const bool bitmapCutOff = clientWidth > 0 && clientHeight > 0 &&
-                              (clientWidth < bitmapWidth() || clientHeight < bitmapHeight());
+    const bool bitmapCutOff =
+        clientWidth > 0 && clientHeight > 0 && (clientWidth < bitmapWidth() || clientHeight < bitmapHeight());
     const bool mayShrink = bitmapCutOff && workAreaScale(*this).belowOne();
     BoardLayout fitted;
-    if (!fitBoardLayout(clientWidth, clientHeight, board.tilesWide, board.tilesHigh, integerScaling, mayShrink,
-                        fitted))
+    if (!fitBoardLayout(clientWidth, clientHeight, board.tilesWide, board.tilesHigh, integerScaling,
+                        mayShrink, fitted))
         return;
     drawX = fitted.drawX;
     drawY = fitted.drawY;
