@@ -80,7 +80,8 @@ class BoardView {
     bool scrollBy(int dx, int dy);
     // The least scroll that shows the whole cell, or its top-left part where the client is smaller.
     bool keepCellInView(int column, int row);
-    // Scrolls so that the board point (x, y), in tiles, is at the client's centre.
+    // Scrolls so that the board point (column, row), in tiles and fractions of one, is at the client's
+    // centre.
     bool centreOn(double column, double row);
 
     const BoardLayout& layout() const { return layout_; }
