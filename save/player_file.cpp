@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "save/little_endian.h"
 #include "save/save_extension.h"
 #include "save/save_file.h"
 
@@ -38,15 +39,6 @@ std::uint32_t keptLength = 0;
 // A file that was not read may still be in the player file's place, as before the first read: a write first
 // moves it aside, and replaces only an empty file or none.
 bool asidePending = true;
-
-std::uint32_t readU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void writeU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 bool sizeAccepted(std::uint8_t tiles) { return kMinBoardTiles <= tiles && tiles <= kMaxBoardTiles; }
 

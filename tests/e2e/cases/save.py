@@ -228,4 +228,4 @@ class UnwritableDocumentsTest(GameTestCase):
         session.read_board(20, 10, "clicked", until=lambda b: b.cells[target].links == want)
         self.assertEqual(documents.read_bytes(), b"not a folder")
         users = documents.parent
-        self.assertEqual(sorted(p.name for p in users.rglob("Torvix.sav*")), [])
+        self.assertEqual(sorted(p.name for p in users.rglob("Torvix.*")), [])
