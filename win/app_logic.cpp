@@ -46,6 +46,7 @@ TorvixApp::TorvixApp() {
         board.tilesWide = kDefaultSettings.tilesWide;
         board.tilesHigh = kDefaultSettings.tilesHigh;
     }
+    readPlayerFile();
 }
 
 bool TorvixApp::cellAtPoint(int x, int y, BoardCell& cell) const {

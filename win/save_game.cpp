@@ -1,6 +1,7 @@
 // The options and the one saved game in the save file: what the application reads, writes and applies.
 #include "core/board.h"
 #include "render/tile_drawing.h"
+#include "save/player_file.h"
 #include "save/save_extension.h"
 #include "save/save_file.h"
 #include "win/torvix_app.h"
@@ -97,4 +98,19 @@ void TorvixApp::applyLoadedGame(const LoadedGame& loaded) {
     } else {
         startHistory(replacing, loaded.saved.game.extras);
     }
+}
+
+bool TorvixApp::readPlayerFile() {
+    const bool read = FilePort::findDocuments() && readPlayerData(player) == PlayerFileRead::Read;
+    if (!read) player = PlayerData{};
+    showTimer = player.options.showTimer;
+    largeBoards = player.options.largeBoards;
+    colourBlind = player.options.colourBlind;
+    showMistakes = player.options.showMistakes;
+    return read;
+}
+
+bool TorvixApp::writePlayerFile() {
+    player.options = {showTimer, largeBoards, colourBlind, showMistakes};
+    return FilePort::findDocuments() && replacePlayerFile(player);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/player_data.h"
 #include "render/frame_plan.h"
 #include "save/file_port.h"
 #include "sound/audio_target.h"
@@ -124,6 +125,10 @@ class TorvixApp {
     void applyLoadedGame(const LoadedGame& loaded);
     // Options read from the header take effect: fields, the Sound check mark and the layout.
     void applySettings(const Settings& read);
+    // The player's file: read once at start-up, after the settings; written by every command that changes
+    // an option below or a record in `player`. A file that cannot be read leaves the defaults.
+    bool readPlayerFile();
+    bool writePlayerFile();
     // Sound: makes `sound` the one that playing plays; true when its voice exists.
     bool prepareSound(const SoundResource& sound);
 
@@ -138,6 +143,13 @@ class TorvixApp {
     std::int32_t drawY = 0;
     bool exactScale = true;
     bool soundOn = true;
+    // The options kept in the player's file, with their defaults.
+    bool showTimer = PlayerOptions{}.showTimer;
+    bool largeBoards = PlayerOptions{}.largeBoards;
+    bool colourBlind = PlayerOptions{}.colourBlind;
+    bool showMistakes = PlayerOptions{}.showMistakes;
+    // The records, and the options as last read or written.
+    PlayerData player;
     const wchar_t* titleStatus = nullptr;
     std::uint32_t shownMoves = kNothingShown;
     ID2D1Factory* d2dFactory = nullptr;
