@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "core/board.h"
@@ -52,7 +53,8 @@ void setUp(int wide, int high) {
     makeSheet();
     for (BodyLook body : {BodyLook::Plain, BodyLook::Locked})
         glowBlur().takeSheetRows(body, 0, kSheetHeightPx,
-                                 reinterpret_cast<const std::uint8_t*>(images.sheet.data()), kSheetWidthPx * 4);
+                                 reinterpret_cast<const std::uint8_t*>(images.sheet.data()),
+                                 kSheetWidthPx * 4);
     images.bw = wide * kTilePx;
     images.bh = high * kTilePx;
     images.cw = images.bw + 2 * kMarginPx;

@@ -11,7 +11,8 @@ SheetCell sheetCellFor(std::uint8_t x, std::uint8_t y, std::uint8_t value, bool 
                                   : (pressed ? SheetColumn::Pressed : SheetColumn::Normal);
     // Only a damaged save holds values of 32 or more; the links and power bits still say
     // what the flood sees, so those are what get drawn, and no row past the sheet is addressed.
-    return {column, static_cast<std::uint8_t>(value & (kSheetRows - 1)),
+    return {column,
+            static_cast<std::uint8_t>(value & (kSheetRows - 1)),
             {boardLooks.palette, bodyLook(hasWarning(x, y), isLocked(x, y))}};
 }
 

@@ -50,7 +50,9 @@ constexpr int kWarningStripePx = 4;
 constexpr BodyLook bodyLook(bool warning, bool locked) {
     return static_cast<BodyLook>((warning ? 2 : 0) + (locked ? 1 : 0));
 }
-constexpr bool isLockedBody(BodyLook body) { return body == BodyLook::Locked || body == BodyLook::WarningLocked; }
+constexpr bool isLockedBody(BodyLook body) {
+    return body == BodyLook::Locked || body == BodyLook::WarningLocked;
+}
 constexpr bool isWarningBody(BodyLook body) {
     return body == BodyLook::Warning || body == BodyLook::WarningLocked;
 }

@@ -4,6 +4,8 @@
 #include <wincodec.h>
 #include <wrl/client.h>
 
+#include <initializer_list>
+
 #include "render/glow_blur.h"
 #include "render/glow_copy_win32.h"
 #include "win/window_types.h"
@@ -46,7 +48,9 @@ HRESULT readStoredSheet() {
     return hr;
 }
 
-void make(TileLook of) { makeLook(of, &stored[0][0], kSheetWidthPx, kSheetHeightPx, kPitch, &look[0][0], kPitch); }
+void make(TileLook of) {
+    makeLook(of, &stored[0][0], kSheetWidthPx, kSheetHeightPx, kPitch, &look[0][0], kPitch);
+}
 
 void feedGlow(LinkPalette palette) {
     glowPalette = palette;

@@ -1,4 +1,5 @@
-// The tile sheets on the device: every look made from the stored sheet's pixels, and the CPU glow fed with them.
+// The tile sheets on the device: every look made from the stored sheet's pixels, and the CPU glow fed with
+// them.
 #pragma once
 
 #include <d2d1.h>

@@ -186,9 +186,11 @@ TEST_F(Flush, RedrawingEveryTileDrawsTilesInTheCurrentLookAndLeavesTheGrids) {
     for (int x = 0; x < 20; ++x) {
         for (int y = 0; y < 10; ++y) {
             const int column = x == 4 && y == 3 ? 3 : 1;
-            EXPECT_EQ(recordedCopies()[n++],
-                      (SheetCopy{32 * x, 32 * y, 32 * column, 32 * (board.tiles[cellIndex(x, y)] & 0x1F),
-                                 {LinkPalette::ColourBlind, BodyLook::Plain}}));
+            EXPECT_EQ(recordedCopies()[n++], (SheetCopy{32 * x,
+                                                        32 * y,
+                                                        32 * column,
+                                                        32 * (board.tiles[cellIndex(x, y)] & 0x1F),
+                                                        {LinkPalette::ColourBlind, BodyLook::Plain}}));
         }
     }
     EXPECT_TRUE(std::equal(tiles.begin(), tiles.end(), board.tiles));

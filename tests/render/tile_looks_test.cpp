@@ -28,7 +28,8 @@ Bytes storedSheet() {
     if (file.size() != kPixels + kSheetWidthPx * kSheetHeightPx) return {};
     for (int y = 0; y < kSheetHeightPx; ++y) {
         for (int x = 0; x < kSheetWidthPx; ++x) {
-            const std::size_t index = file[kPixels + static_cast<std::size_t>(kSheetHeightPx - 1 - y) * kSheetWidthPx + x];
+            const std::size_t index =
+                file[kPixels + static_cast<std::size_t>(kSheetHeightPx - 1 - y) * kSheetWidthPx + x];
             std::uint8_t* p = &sheet[static_cast<std::size_t>(y * kSheetWidthPx + x) * 4];
             std::copy_n(&file[kPalette + 4 * index], 3, p);
             // Junk where the system leaves the fourth byte undefined; a look passes it on untouched.
@@ -141,7 +142,8 @@ Lab seen(const Vision& vision, SheetColour c) {
     const double rgb[3] = {linear(c.r), linear(c.g), linear(c.b)};
     double sim[3];
     for (int i = 0; i < 3; ++i)
-        sim[i] = std::clamp(vision.m[i][0] * rgb[0] + vision.m[i][1] * rgb[1] + vision.m[i][2] * rgb[2], 0.0, 1.0);
+        sim[i] =
+            std::clamp(vision.m[i][0] * rgb[0] + vision.m[i][1] * rgb[1] + vision.m[i][2] * rgb[2], 0.0, 1.0);
     const double x = 0.4124564 * sim[0] + 0.3575761 * sim[1] + 0.1804375 * sim[2];
     const double y = 0.2126729 * sim[0] + 0.7151522 * sim[1] + 0.0721750 * sim[2];
     const double z = 0.0193339 * sim[0] + 0.1191920 * sim[1] + 0.9503041 * sim[2];
