@@ -1,4 +1,4 @@
-// The hint's choice: the locks and the lit cells are sparse or clustered, so both are found a word at a time.
+// The hint's choice, found eight cells at a time: a hint should cost little beside the clicks it makes.
 #include "core/hint.h"
 
 #include <cstring>
@@ -14,25 +14,85 @@ TileTurns turnsAt(const std::uint8_t* solution, int i) { return fewestTurns(boar
 
 bool isWrong(TileTurns t) { return t.rotation != Rotation::None && t.rotation != Rotation::Impossible; }
 
-// Calls visit(i) for each grid index whose byte has a bit of `mask` set, in grid order; stops when visit
-// returns true. Cells outside the board are visited too: their bytes are 0 after a new game, and the
-// callers test the board bounds themselves.
-template <typename Visit>
-void forEachByteWith(const std::uint8_t* grid, std::uint8_t mask, Visit visit) {
-    const std::uint64_t wordMask = kEveryByte * mask;
-    int i = 0;
-    for (; i + 8 <= kGridCells; i += 8) {
-        std::uint64_t word;
+bool onBoard(int i) { return i / kGridStride < board.endX && i % kGridStride < board.endY; }
+
+// Eight bytes of a grid from index i, bytes beyond either end read as 0.
+std::uint64_t loadWord(const std::uint8_t* grid, int i) {
+    std::uint64_t word = 0;
+    if (i >= 0 && i + 8 <= kGridCells) {
         std::memcpy(&word, grid + i, sizeof word);
-        if (!(word & wordMask)) continue;
-        for (int j = i; j < i + 8; ++j)
-            if ((grid[j] & mask) && visit(j)) return;
+        return word;
     }
-    for (; i < kGridCells; ++i)
-        if ((grid[i] & mask) && visit(i)) return;
+    for (int j = 7; j >= 0; --j) word = (word << 8) | (i + j >= 0 && i + j < kGridCells ? grid[i + j] : 0u);
+    return word;
 }
 
-bool onBoard(int i) { return i / kGridStride < board.endX && i % kGridStride < board.endY; }
+// 0x80 in every byte of the word that is not 0.
+std::uint64_t nonZeroBytes(std::uint64_t word) {
+    constexpr std::uint64_t low7 = kEveryByte * 0x7F;
+    return (((word & low7) + low7) | word) & (kEveryByte * 0x80);
+}
+
+bool litAt(int x, int y, int d) {
+    const std::int8_t nx = neighbourX(static_cast<std::uint8_t>(x), d);
+    const std::int8_t ny = neighbourY(static_cast<std::uint8_t>(y), d);
+    return insideBoard(nx, ny) && (board.tiles[cellIndex(nx, ny)] & POWERED);
+}
+
+bool nearLit(int i) {
+    const int x = i / kGridStride, y = i % kGridStride;
+    if (board.tiles[i] & POWERED) return true;
+    for (int d = 0; d < 4; ++d)
+        if (litAt(x, y, d)) return true;
+    return false;
+}
+
+// Grid neighbours lie one byte (north, south) or one column (west, east) away, so eight cells at a time
+// can be tested for a lit cell at any of those offsets, for links unlike the solution's and for no lock.
+// That catches every wrong unlocked tile by the light, and a few more (the first and last rows of
+// neighbouring columns touch in the grid, a straight a half turn off is right), which the exact test of
+// each candidate removes. On a scrambled board or a nearly solved one alike this costs one pass.
+// Calls test(j) for each cell j from i on whose byte in `candidates` (as nonZeroBytes gives) is set, in
+// grid order, and returns the first j it accepts, or -1.
+template <typename Test>
+int firstAccepted(int i, std::uint64_t candidates, Test test) {
+    for (int j = i; candidates != 0; ++j, candidates >>= 8)
+        if ((candidates & 0x80) && j < kGridCells && onBoard(j) && test(j)) return j;
+    return -1;
+}
+
+// A lock the hint left is on a tile with exactly its solution's links, so only locked tiles whose links
+// differ need the exact test.
+int firstWrongLock(const std::uint8_t* solution) {
+    const std::uint64_t links = kEveryByte * kLinkMask;
+    for (int i = 0; i < kGridCells; i += 8) {
+        const std::uint64_t locked = loadWord(locks.cell, i);
+        if (!locked) continue;
+        const std::uint64_t differs = (loadWord(board.tiles, i) ^ loadWord(solution, i)) & links;
+        const int j = firstAccepted(i, nonZeroBytes(locked) & nonZeroBytes(differs),
+                                    [&](int k) { return isWrong(turnsAt(solution, k)); });
+        if (j >= 0) return j;
+    }
+    return -1;
+}
+
+int firstWrongNearLit(const std::uint8_t* solution) {
+    const std::uint64_t powered = kEveryByte * POWERED, links = kEveryByte * kLinkMask;
+    for (int i = 0; i < kGridCells; i += 8) {
+        const std::uint64_t near =
+            (loadWord(board.tiles, i) | loadWord(board.tiles, i - 1) | loadWord(board.tiles, i + 1) |
+             loadWord(board.tiles, i - kGridStride) | loadWord(board.tiles, i + kGridStride)) &
+            powered;
+        const std::uint64_t differs = (loadWord(board.tiles, i) ^ loadWord(solution, i)) & links;
+        if (!near || !differs) continue;
+        const std::uint64_t candidates =
+            nonZeroBytes(near) & nonZeroBytes(differs) & ~nonZeroBytes(loadWord(locks.cell, i));
+        const int j =
+            firstAccepted(i, candidates, [&](int k) { return isWrong(turnsAt(solution, k)) && nearLit(k); });
+        if (j >= 0) return j;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -42,33 +102,12 @@ bool findHint(const std::uint8_t* solution, Hint& hint) {
     HintReason reason = HintReason::AnyWrong;
 
     if (locks.count != 0) {
-        forEachByteWith(locks.cell, 0xFF, [&](int i) {
-            if (!onBoard(i) || !isWrong(turnsAt(solution, i))) return false;
-            best = i;
-            reason = HintReason::WrongLock;
-            return true;
-        });
+        best = firstWrongLock(solution);
+        if (best >= 0) reason = HintReason::WrongLock;
     }
 
-    // Each lit cell offers itself and its four neighbours; the smallest index among the wrong ones is the
-    // first in grid order.
     if (best < 0) {
-        forEachByteWith(board.tiles, POWERED, [&](int i) {
-            if (!onBoard(i)) return false;
-            const std::uint8_t x = static_cast<std::uint8_t>(i / kGridStride);
-            const std::uint8_t y = static_cast<std::uint8_t>(i % kGridStride);
-            for (int d = -1; d < 4; ++d) {
-                int n = i;
-                if (d >= 0) {
-                    const std::int8_t nx = neighbourX(x, d), ny = neighbourY(y, d);
-                    if (!insideBoard(nx, ny)) continue;
-                    n = cellIndex(nx, ny);
-                }
-                if ((best < 0 || n < best) && !locks.cell[n] && isWrong(turnsAt(solution, n))) best = n;
-            }
-            // A later lit cell can still offer its western neighbour, which lies 127 cells back.
-            return best >= 0 && best < i - kGridStride;
-        });
+        best = firstWrongNearLit(solution);
         if (best >= 0) reason = HintReason::NearLit;
     }
 

@@ -200,7 +200,7 @@ TEST(FindHint, OffersNothingWithoutASolutionOrOnceSolved) {
 TEST(FindHint, RepeatedHintsWinAGeneratedGame) {
     const unsigned seed = propertySeed();
     std::mt19937 rng(seed);
-    for (auto [wide, high] : {std::pair{20, 10}, std::pair{61, 37}, std::pair{3, 3}}) {
+    for (auto [wide, high] : {std::pair{20, 10}, std::pair{61, 37}, std::pair{9, 127}, std::pair{3, 3}}) {
         const unsigned gameSeed = rng();
         SCOPED_TRACE(testing::Message() << wide << "x" << high << " srand(" << gameSeed << ")");
         std::srand(gameSeed);
@@ -217,6 +217,16 @@ TEST(FindHint, RepeatedHintsWinAGeneratedGame) {
         while (findHint(solution, hint)) {
             ASSERT_LT(hints++, wide * high) << "a hint repeated itself";
             ASSERT_NE(hint.turns.count, 0);
+            if (hint.reason == HintReason::NearLit) {
+                bool near = false;
+                for (int d = 0; d < 4; ++d) {
+                    const int nx = hint.x + kDirections[d].dx, ny = hint.y + kDirections[d].dy;
+                    near = near || (nx >= 0 && nx < wide && ny >= 0 && ny < high &&
+                                    (board.tiles[cellIndex(nx, ny)] & POWERED));
+                }
+                ASSERT_TRUE(near || (board.tiles[cellIndex(hint.x, hint.y)] & POWERED))
+                    << "(" << int(hint.x) << ", " << int(hint.y) << ") is not by the light";
+            }
             applyHint(hint);
         }
         EXPECT_EQ(board.solved, 1);
