@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -56,8 +57,7 @@ std::vector<int> clickCells() {
     std::mt19937 rng(3);
     std::vector<int> cells(4096);
     for (std::size_t k = 0; k < cells.size(); k += 4)
-        for (std::size_t j = 0; j < 4; ++j) cells[k + j] = static_cast<int>(rng() % kGridCells % (127 * 127));
-    for (std::size_t k = 0; k < cells.size(); k += 4) cells[k + 1] = cells[k + 2] = cells[k + 3] = cells[k];
+        cells[k] = cells[k + 1] = cells[k + 2] = cells[k + 3] = static_cast<int>(rng() % kGridCells);
     return cells;
 }
 
@@ -75,6 +75,36 @@ void Click(benchmark::State& state) {
     }
 }
 BENCHMARK(Click)->ArgNames({"marks", "late"})->ArgsProduct({{0, 1}, {0, 300}});
+
+// The worst click for the marks: every tile four-way but the clicked tee and a corner, so each turn closes
+// and opens loops through the whole board and its group is walked again; the click itself floods every cell.
+void ClickLattice(benchmark::State& state) {
+    const bool marks = state.range(0) != 0;
+    newGame(0);
+    std::memset(board.tiles, LINK_N | LINK_E | LINK_S | LINK_W, sizeof board.tiles);
+    board.tiles[cellIndex(63, 63)] = LINK_N | LINK_E | LINK_S;
+    // A corner pointing off the board keeps the board unsolved, so that the marks stay on.
+    board.tiles[cellIndex(0, 0)] = LINK_N;
+    markAllDirty();
+    updatePower();
+    flushDirtyTiles();
+    if (marks) markAllMistakes();
+    for (auto _ : state) {
+        click(63, 63, marks);
+        benchmark::DoNotOptimize(board.solved);
+    }
+}
+BENCHMARK(ClickLattice)->ArgNames({"marks"})->Arg(0)->Arg(1);
+
+// Every mark found afresh, as after a new game, a load or switching the marks on; beside a new game.
+void AllMarks(benchmark::State& state) {
+    newGame(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        markAllMistakes();
+        benchmark::DoNotOptimize(mistakes.cell[0]);
+    }
+}
+BENCHMARK(AllMarks)->ArgNames({"late"})->Arg(0)->Arg(300);
 
 // The hints of one game replayed: a hint is the choice plus its turns, each a click, then the lock. The
 // same turns without the choice are the clicks it is measured against; both see the same boards.

@@ -1,6 +1,7 @@
 // The hint's choice, found eight cells at a time: a hint should cost little beside the clicks it makes.
 #include "core/hint.h"
 
+#include <bit>
 #include <cstring>
 
 #include "core/board.h"
@@ -15,6 +16,8 @@ TileTurns turnsAt(const std::uint8_t* solution, int i) { return fewestTurns(boar
 bool isWrong(TileTurns t) { return t.rotation != Rotation::None && t.rotation != Rotation::Impossible; }
 
 bool onBoard(int i) { return i / kGridStride < board.endX && i % kGridStride < board.endY; }
+
+static_assert(std::endian::native == std::endian::little, "a word's lowest byte is the first cell");
 
 // Eight bytes of a grid from index i, bytes beyond either end read as 0.
 std::uint64_t loadWord(const std::uint8_t* grid, int i) {
@@ -47,11 +50,6 @@ bool nearLit(int i) {
     return false;
 }
 
-// Grid neighbours lie one byte (north, south) or one column (west, east) away, so eight cells at a time
-// can be tested for a lit cell at any of those offsets, for links unlike the solution's and for no lock.
-// That catches every wrong unlocked tile by the light, and a few more (the first and last rows of
-// neighbouring columns touch in the grid, a straight a half turn off is right), which the exact test of
-// each candidate removes. On a scrambled board or a nearly solved one alike this costs one pass.
 // Calls test(j) for each cell j from i on whose byte in `candidates` (as nonZeroBytes gives) is set, in
 // grid order, and returns the first j it accepts, or -1.
 template <typename Test>
@@ -76,6 +74,11 @@ int firstWrongLock(const std::uint8_t* solution) {
     return -1;
 }
 
+// Grid neighbours lie one byte (north, south) or one column (west, east) away, so eight cells at a time
+// can be tested for a lit cell at any of those offsets, for links unlike the solution's and for no lock.
+// That catches every wrong unlocked tile by the light, and a few more (the first and last rows of
+// neighbouring columns touch in the grid, a straight a half turn off is right), which the exact test of
+// each candidate removes. On a scrambled board or a nearly solved one alike this costs one pass.
 int firstWrongNearLit(const std::uint8_t* solution) {
     const std::uint64_t powered = kEveryByte * POWERED, links = kEveryByte * kLinkMask;
     for (int i = 0; i < kGridCells; i += 8) {
