@@ -38,6 +38,13 @@ void loadPicture(const std::vector<std::string>& rows, int sourceX, int sourceY)
     board.tiles[cellIndex(sourceX, sourceY)] |= SOURCE_MARK;
 }
 
+void settle() {
+    markAllDirty();
+    updatePower();
+    flushDirtyTiles();
+    recordedCopies().clear();
+}
+
 void playNewGame(int wide, int high) {
     board.tilesWide = static_cast<std::uint8_t>(wide);
     board.tilesHigh = static_cast<std::uint8_t>(high);

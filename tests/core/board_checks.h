@@ -14,6 +14,9 @@
 // after a new game.
 void loadPicture(const std::vector<std::string>& rows, int sourceX, int sourceY);
 
+// Draws the board and forgets the copies, as a finished new game leaves it.
+void settle();
+
 // What the game does for a new game and for one accepted click.
 void playNewGame(int wide, int high);
 void playClick(int x, int y);

@@ -23,13 +23,6 @@ const std::vector<std::string> kSolved = {"446AC", "3BF85", "2A929"};
 
 std::uint8_t solution[kGridCells];
 
-void settle() {
-    markAllDirty();
-    updatePower();
-    flushDirtyTiles();
-    recordedCopies().clear();
-}
-
 // The solved picture with the given cells turned clockwise, powered and drawn.
 struct Turned {
     int x, y, turns;

@@ -102,13 +102,6 @@ testing::AssertionResult marksAre(const std::vector<std::uint8_t>& expected) {
     return testing::AssertionSuccess();
 }
 
-void settle() {
-    markAllDirty();
-    updatePower();
-    flushDirtyTiles();
-    recordedCopies().clear();
-}
-
 // One digit of MistakeMark bits per cell: 1 loop, 2 island, 4 off the board.
 std::vector<std::uint8_t> marksPicture(const std::vector<std::string>& rows) {
     std::vector<std::uint8_t> marks(kGridCells, 0);

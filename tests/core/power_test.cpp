@@ -34,14 +34,6 @@ int poweredCount() {
     return n;
 }
 
-// Draws the board and forgets the copies, as a finished new game leaves it.
-void settle() {
-    markAllDirty();
-    updatePower();
-    flushDirtyTiles();
-    recordedCopies().clear();
-}
-
 }  // namespace
 
 TEST(UpdatePower, PowersExactlyTheCellsJoinedByMatchingLinks) {
