@@ -46,18 +46,23 @@ Work work;
 
 std::uint8_t linksAt(int i) { return board.tiles[i] & kLinkMask; }
 
-// The grid index of the neighbour in direction d, or -1 off the board.
-int neighbourAt(int i, int d) {
-    const std::int8_t nx = neighbourX(static_cast<std::uint8_t>(i / kGridStride), d);
-    const std::int8_t ny = neighbourY(static_cast<std::uint8_t>(i % kGridStride), d);
-    return insideBoard(nx, ny) ? cellIndex(nx, ny) : -1;
-}
+// The board's bounds, copied into a local: every byte written through the grids may alias the Board's own
+// fields, which would otherwise be read again after each write.
+struct Bounds {
+    int x0, y0, x1, y1;
 
-std::uint8_t offBoardMark(int i, std::uint8_t links) {
-    for (int d = 0; d < 4; ++d)
-        if ((links & bit(d)) && neighbourAt(i, d) < 0) return MARK_OFF_BOARD;
-    return 0;
-}
+    static Bounds ofBoard() { return {board.originX, board.originY, board.endX, board.endY}; }
+    // The grid index of the neighbour in direction d, or -1 off the board.
+    int neighbour(int i, int d) const {
+        const int x = i / kGridStride + kDirections[d].dx, y = i % kGridStride + kDirections[d].dy;
+        return x >= x0 && x < x1 && y >= y0 && y < y1 ? cellIndex(x, y) : -1;
+    }
+    std::uint8_t offBoardMark(int i, std::uint8_t links) const {
+        for (int d = 0; d < 4; ++d)
+            if ((links & bit(d)) && neighbour(i, d) < 0) return MARK_OFF_BOARD;
+        return 0;
+    }
+};
 
 void setMark(int i, std::uint8_t value) {
     if (mistakes.cell[i] == value) return;
@@ -90,12 +95,13 @@ struct GroupFacts {
 // marks without the loop mark, or only its off-board mark when `fromScratch`; the loop mark then goes on
 // both ends of every joining link that is not a bridge (a link whose far side leads back above it).
 GroupFacts walkGroup(int root, std::uint32_t walkBase, bool fromScratch) {
+    const Bounds b = Bounds::ofBoard();
     GroupFacts facts{false, false, 0};
     int depth = 0;
     auto visit = [&](int i, int parentDirection) {
         work.discovered[i] = work.low[i] = ++work.clock;
         work.order[facts.size++] = static_cast<std::uint16_t>(i);
-        work.fresh[i] = fromScratch ? offBoardMark(i, linksAt(i))
+        work.fresh[i] = fromScratch ? b.offBoardMark(i, linksAt(i))
                                     : static_cast<std::uint8_t>(mistakes.cell[i] & ~MARK_LOOP);
         facts.lit = facts.lit || (board.scratch[i] & POWERED);
         work.stack[depth++] = {static_cast<std::uint16_t>(i), static_cast<std::uint8_t>(parentDirection), 0};
@@ -107,7 +113,7 @@ GroupFacts walkGroup(int root, std::uint32_t walkBase, bool fromScratch) {
         if (top.nextDirection < 4) {
             const int d = top.nextDirection++;
             if (!(linksAt(u) & bit(d))) continue;
-            const int n = neighbourAt(u, d);
+            const int n = b.neighbour(u, d);
             if (n < 0) continue;
             if (!(linksAt(n) & bit(opposite(d)))) {
                 facts.open = true;
@@ -162,11 +168,12 @@ struct Floods {
     }
 
     void step(int f) {
+        const Bounds b = Bounds::ofBoard();
         const int u = work.queue[f][head[f]++];
         const std::uint8_t links = linksAt(u);
         for (int d = 0; d < 4; ++d) {
             if (!(links & bit(d))) continue;
-            const int n = neighbourAt(u, d);
+            const int n = b.neighbour(u, d);
             if (n < 0) continue;
             if (!(linksAt(n) & bit(opposite(d)))) {
                 open[f] = true;
@@ -239,6 +246,7 @@ void markMistakesAfterTurn(int x, int y) {
         markAllMistakes();
         return;
     }
+    const Bounds b = Bounds::ofBoard();
     const int c = cellIndex(x, y);
     const std::uint8_t oldLinks = work.links[c], newLinks = linksAt(c);
     if (oldLinks == newLinks) return;
@@ -255,7 +263,7 @@ void markMistakesAfterTurn(int x, int y) {
     for (int d = 0; d < kFloods; ++d) {
         fl.started[d] = fl.finished[d] = fl.open[d] = false;
         fl.parent[d] = d;
-        const int n = neighbourAt(c, d);
+        const int n = b.neighbour(c, d);
         const bool back = n >= 0 && (linksAt(n) & bit(opposite(d)));
         if ((newLinks & bit(d)) && n >= 0 && !back) cOpen = true;
         fl.joinedBefore[d] = back && (oldLinks & bit(d));
@@ -299,7 +307,7 @@ void markMistakesAfterTurn(int x, int y) {
         if (fl.started[r] && fl.root(r) == r && fl.count(fl.joinedNow, r) > 0)
             joinedOpen = joinedOpen || fl.any(fl.open, r);
     const bool islandNow = !cOpen && !cLit && !joinedOpen;
-    setMark(c, static_cast<std::uint8_t>(offBoardMark(c, newLinks) | (islandNow ? MARK_ISLAND : 0)));
+    setMark(c, static_cast<std::uint8_t>(b.offBoardMark(c, newLinks) | (islandNow ? MARK_ISLAND : 0)));
 
     bool walkTurnedGroup = false;
     for (int r = 0; r < kFloods; ++r) {
