@@ -59,60 +59,55 @@ int firstAccepted(int i, std::uint64_t candidates, Test test) {
     return -1;
 }
 
-// A lock the hint left is on a tile with exactly its solution's links, so only locked tiles whose links
-// differ need the exact test.
-int firstWrongLock(const std::uint8_t* solution) {
-    const std::uint64_t links = kEveryByte * kLinkMask;
-    for (int i = 0; i < kGridCells; i += 8) {
-        const std::uint64_t locked = loadWord(locks.cell, i);
-        if (!locked) continue;
-        const std::uint64_t differs = (loadWord(board.tiles, i) ^ loadWord(solution, i)) & links;
-        const int j = firstAccepted(i, nonZeroBytes(locked) & nonZeroBytes(differs),
-                                    [&](int k) { return isWrong(turnsAt(solution, k)); });
-        if (j >= 0) return j;
-    }
-    return -1;
-}
+struct Pick {
+    int cell;
+    HintReason reason;
+};
 
+// One pass finds the first wrong lock and the first wrong unlocked tile by the light. A lock the hint left
+// is on a tile with exactly its solution's links, so only cells whose links differ need a closer look.
 // Grid neighbours lie one byte (north, south) or one column (west, east) away, so eight cells at a time
-// can be tested for a lit cell at any of those offsets, for links unlike the solution's and for no lock.
-// That catches every wrong unlocked tile by the light, and a few more (the first and last rows of
-// neighbouring columns touch in the grid, a straight a half turn off is right), which the exact test of
-// each candidate removes. On a scrambled board or a nearly solved one alike this costs one pass.
-int firstWrongNearLit(const std::uint8_t* solution) {
+// are tested for a lit cell at any of those offsets; the few more this lets through (the last row of a
+// column touches the first of the next, a straight a half turn off is right) fail the exact test.
+Pick firstWrongLockOrNearLit(const std::uint8_t* solution) {
     const std::uint64_t powered = kEveryByte * POWERED, links = kEveryByte * kLinkMask;
+    const bool anyLocks = locks.count != 0;
+    int nearLitCell = -1;
+    std::uint64_t before = 0, here = loadWord(board.tiles, 0);
     for (int i = 0; i < kGridCells; i += 8) {
-        const std::uint64_t near =
-            (loadWord(board.tiles, i) | loadWord(board.tiles, i - 1) | loadWord(board.tiles, i + 1) |
-             loadWord(board.tiles, i - kGridStride) | loadWord(board.tiles, i + kGridStride)) &
-            powered;
-        const std::uint64_t differs = (loadWord(board.tiles, i) ^ loadWord(solution, i)) & links;
-        if (!near || !differs) continue;
-        const std::uint64_t candidates =
-            nonZeroBytes(near) & nonZeroBytes(differs) & ~nonZeroBytes(loadWord(locks.cell, i));
-        const int j =
-            firstAccepted(i, candidates, [&](int k) { return isWrong(turnsAt(solution, k)) && nearLit(k); });
-        if (j >= 0) return j;
+        const std::uint64_t after = loadWord(board.tiles, i + 8);
+        const std::uint64_t differs = (here ^ loadWord(solution, i)) & links;
+        const std::uint64_t locked = anyLocks ? loadWord(locks.cell, i) : 0;
+        if (differs && locked) {
+            const int j = firstAccepted(i, nonZeroBytes(locked) & nonZeroBytes(differs),
+                                        [&](int k) { return isWrong(turnsAt(solution, k)); });
+            if (j >= 0) return {j, HintReason::WrongLock};
+        }
+        if (differs && nearLitCell < 0) {
+            const std::uint64_t north = (here << 8) | (before >> 56), south = (here >> 8) | (after << 56);
+            const std::uint64_t near = (here | north | south | loadWord(board.tiles, i - kGridStride) |
+                                        loadWord(board.tiles, i + kGridStride)) &
+                                       powered;
+            if (near) {
+                nearLitCell =
+                    firstAccepted(i, nonZeroBytes(near) & nonZeroBytes(differs) & ~nonZeroBytes(locked),
+                                  [&](int k) { return isWrong(turnsAt(solution, k)) && nearLit(k); });
+                if (nearLitCell >= 0 && !anyLocks) break;
+            }
+        }
+        before = here;
+        here = after;
     }
-    return -1;
+    return {nearLitCell, HintReason::NearLit};
 }
 
 }  // namespace
 
 bool findHint(const std::uint8_t* solution, Hint& hint) {
     if (!solution || board.solved) return false;
-    int best = -1;
-    HintReason reason = HintReason::AnyWrong;
-
-    if (locks.count != 0) {
-        best = firstWrongLock(solution);
-        if (best >= 0) reason = HintReason::WrongLock;
-    }
-
-    if (best < 0) {
-        best = firstWrongNearLit(solution);
-        if (best >= 0) reason = HintReason::NearLit;
-    }
+    const Pick pick = firstWrongLockOrNearLit(solution);
+    int best = pick.cell;
+    HintReason reason = best >= 0 ? pick.reason : HintReason::AnyWrong;
 
     if (best < 0) {
         for (int x = board.originX; x < board.endX && best < 0; ++x) {
