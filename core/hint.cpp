@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
 
-TileTurns turnsAt(const std::uint8_t* solution, int i) { return fewestTurns(board.tiles[i], solution[i]); }
+TileTurns turnsAt(const std::uint8_t* solution, int i) { return turnsToward(board.tiles[i], solution[i]); }
 
 bool isWrong(TileTurns t) { return t.rotation != Rotation::None && t.rotation != Rotation::Impossible; }
 

@@ -1,9 +1,9 @@
-// The fewest quarter turns that bring one tile's links onto another's, shared by the hint and the par.
+// Which way and how far to turn one tile onto another's links, for the hint; par counts the same turns.
 #pragma once
 
 #include <cstdint>
 
-#include "core/board.h"
+#include "core/game_extras.h"
 
 enum class Rotation : std::uint8_t {
     None,              // the links already look the same
@@ -14,19 +14,24 @@ enum class Rotation : std::uint8_t {
 
 struct TileTurns {
     Rotation rotation;
-    // 0 for None and Impossible, otherwise 1 or 2.
+    // 0 for None and Impossible, otherwise 1 or 2; for one shape, the fewestTurns that par adds up.
     std::uint8_t count;
 };
 
-// A straight or a four-way tile may match in more than one way; the fewest turns win. Of two ways with one
-// turn (a straight a quarter off) clockwise wins, and a half turn is always made clockwise, so the answer
-// never depends on more than the two values. Only the link bits are compared.
-constexpr TileTurns fewestTurns(std::uint8_t from, std::uint8_t to) {
-    const std::uint8_t want = to & kLinkMask;
-    const std::uint8_t once = rotateLinks(from & kLinkMask);
-    if ((from & kLinkMask) == want) return {Rotation::None, 0};
-    if (once == want) return {Rotation::Clockwise, 1};
-    if (rotateLinksBack(from & kLinkMask) == want) return {Rotation::CounterClockwise, 1};
-    if (rotateLinks(once) == want) return {Rotation::Clockwise, 2};
-    return {Rotation::Impossible, 0};
+// The fewest clockwise turns decide, so a straight or a four-way tile that already looks right needs none,
+// a straight a quarter off turns clockwise, a half turn is made clockwise, and three clockwise turns are
+// one turn back. Only the link bits are compared.
+inline TileTurns turnsToward(std::uint8_t from, std::uint8_t to) {
+    switch (clockwiseTurns(from, to)) {
+        case 0:
+            return {Rotation::None, 0};
+        case 1:
+            return {Rotation::Clockwise, 1};
+        case 2:
+            return {Rotation::Clockwise, 2};
+        case 3:
+            return {Rotation::CounterClockwise, 1};
+        default:
+            return {Rotation::Impossible, 0};
+    }
 }

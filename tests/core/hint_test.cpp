@@ -50,7 +50,7 @@ void applyHint(const Hint& hint) {
 
 }  // namespace
 
-TEST(FewestTurns, TakeTheShortWayAndTurnClockwiseOnATie) {
+TEST(TurnsToward, TakeTheShortWayAndTurnClockwiseOnATie) {
     struct Case {
         std::uint8_t from, to;
         Rotation rotation;
@@ -72,9 +72,12 @@ TEST(FewestTurns, TakeTheShortWayAndTurnClockwiseOnATie) {
         {0x5, 0x6, Rotation::Impossible, 0},
     };
     for (const Case& c : cases) {
-        const TileTurns t = fewestTurns(c.from, c.to);
+        const TileTurns t = turnsToward(c.from, c.to);
         EXPECT_EQ(t.rotation, c.rotation) << int(c.from) << " to " << int(c.to);
         EXPECT_EQ(t.count, c.count) << int(c.from) << " to " << int(c.to);
+        if (c.rotation != Rotation::Impossible) {
+            EXPECT_EQ(t.count, fewestTurns(c.from, c.to)) << "the hint turns other than par counts";
+        }
     }
 }
 
