@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/game_extras.h"
 #include "core/generator.h"
 #include "core/hint.h"
 #include "core/history.h"
@@ -17,7 +18,9 @@
 
 namespace {
 
-std::uint8_t solution[kGridCells];
+// The game keeps its solution here; the hint reads it as the game will.
+GameExtras extras;
+std::uint8_t* const solution = extras.solution;
 
 // A 127 x 127 game whose solution is kept; `lateTurns` > 0 starts from the solution with that many random
 // tiles turned once, as late in a game, instead of the scramble.
@@ -28,7 +31,7 @@ void newGame(int lateTurns) {
     resetBoard();
     clearLocks();
     generatePuzzle();
-    for (int i = 0; i < kGridCells; ++i) solution[i] = board.tiles[i] & kLinkMask;
+    recordSolution(extras);
     if (lateTurns == 0) {
         scrambleBoard();
     } else {

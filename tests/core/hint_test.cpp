@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/game_extras.h"
 #include "core/generator.h"
 #include "core/history.h"
 #include "core/power.h"
@@ -21,7 +22,9 @@ namespace {
 // (1,1)) and a four-way source at (2,1).
 const std::vector<std::string> kSolved = {"446AC", "3BF85", "2A929"};
 
-std::uint8_t solution[kGridCells];
+// The game keeps its solution here; the hint reads it as the game will.
+GameExtras extras;
+std::uint8_t* const solution = extras.solution;
 
 // The solved picture with the given cells turned clockwise, powered and drawn.
 struct Turned {
@@ -29,7 +32,7 @@ struct Turned {
 };
 void loadTurned(const std::vector<Turned>& turned) {
     loadPicture(kSolved, 2, 1);
-    for (int i = 0; i < kGridCells; ++i) solution[i] = board.tiles[i] & kLinkMask;
+    recordSolution(extras);
     for (const Turned& t : turned)
         for (int k = 0; k < t.turns; ++k)
             board.tiles[cellIndex(t.x, t.y)] = rotateLinks(board.tiles[cellIndex(t.x, t.y)]);
@@ -204,7 +207,7 @@ TEST(FindHint, RepeatedHintsWinAGeneratedGame) {
         board.tilesHigh = static_cast<std::uint8_t>(high);
         resetBoard();
         generatePuzzle();
-        for (int i = 0; i < kGridCells; ++i) solution[i] = board.tiles[i] & kLinkMask;
+        recordSolution(extras);
         scrambleBoard();
         clearLocks();
         settle();
