@@ -16,12 +16,23 @@
 
 TorvixApp* theApp = nullptr;
 
-const wchar_t* const kTitleSaved = L" - saved";
-const wchar_t* const kTitleSaveFailed = L" - save failed";
-const wchar_t* const kTitleLoaded = L" - loaded";
-const wchar_t* const kTitleLoadFailed = L" - load failed";
-
 namespace {
+
+const wchar_t* suffixOf(TitleStatus status) {
+    switch (status) {
+        case TitleStatus::Saved:
+            return L" - saved";
+        case TitleStatus::SaveFailed:
+            return L" - save failed";
+        case TitleStatus::Loaded:
+            return L" - loaded";
+        case TitleStatus::LoadFailed:
+            return L" - load failed";
+        case TitleStatus::None:
+            break;
+    }
+    return L"";
+}
 
 // "Moves: " leaves eight digits in the 16-unit counter text.
 constexpr std::uint32_t kLargestShownMoveCount = 99999999;
@@ -65,7 +76,7 @@ void TorvixApp::clickCell(int column, int row, Turn turn) {
 
 void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     rebuildLostBoardImage();
-    setTitleStatus(nullptr);
+    setTitleStatus(TitleStatus::None);
     board.moveCount += static_cast<std::uint32_t>(moves);
     updateMoveCounter();
     if (soundOn) audio.playSound();
@@ -105,12 +116,12 @@ void TorvixApp::spinRandomTile() {
     render(true);
 }
 
-void TorvixApp::setTitleStatus(const wchar_t* suffix) {
-    if (suffix == titleStatus) return;
-    titleStatus = suffix;
+void TorvixApp::setTitleStatus(TitleStatus status) {
+    if (status == titleStatus) return;
+    titleStatus = status;
     if (!hwnd) return;
     wchar_t title[32] = L"Torvix";
-    if (suffix) std::wcsncat(title, suffix, std::size(title) - std::wcslen(title) - 1);
+    std::wcsncat(title, suffixOf(status), std::size(title) - std::wcslen(title) - 1);
     WindowSystem::setTitle(hwnd, title);
 }
 
@@ -126,7 +137,7 @@ void TorvixApp::updateMoveCounter() {
 void TorvixApp::newGame() {
     // A game in progress can be taken back; a won one, or none at all, cannot.
     const bool replacing = !board.solved;
-    setTitleStatus(nullptr);
+    setTitleStatus(TitleStatus::None);
     Point fits = maxBoardTiles();
     if (board.tilesWide > fits.x) board.tilesWide = static_cast<std::uint8_t>(fits.x);
     if (board.tilesHigh > fits.y) board.tilesHigh = static_cast<std::uint8_t>(fits.y);
@@ -143,9 +154,16 @@ void TorvixApp::newGame() {
     generatePuzzle();
     scrambleBoard();
     markAllDirty();
-    updatePower();
+    floodWithoutWin();
     flushDirtyTiles();
     startHistory(replacing);
+}
+
+void TorvixApp::floodWithoutWin() {
+    updatePower();
+    // Only a turn wins: a board laid out or brought back fully joined is played on, as a load leaves one,
+    // rather than taking no more clicks with no celebration to say why.
+    board.solved = 0;
 }
 
 bool TorvixApp::recreateBoardBitmap() {
@@ -166,7 +184,7 @@ void TorvixApp::onCommand(unsigned id) {
             render(false);
             break;
         case CMD_SAVE:
-            setTitleStatus(saveGame() ? kTitleSaved : kTitleSaveFailed);
+            setTitleStatus(saveGame() ? TitleStatus::Saved : TitleStatus::SaveFailed);
             break;
         case CMD_LOAD:
             onLoad();
@@ -248,7 +266,7 @@ void TorvixApp::onLoad() {
         }
         cursor = {};
     }
-    setTitleStatus(loaded ? kTitleLoaded : kTitleLoadFailed);
+    setTitleStatus(loaded ? TitleStatus::Loaded : TitleStatus::LoadFailed);
     // Whatever the outcome, the header then says what is in effect.
     writeSettings(kNoFile);
     render(false);

@@ -241,7 +241,7 @@ TEST_F(Undo, AnUndoneTurnIsShownAsAClickShowsItAndCountedBack) {
     const std::uint8_t before = board.tiles[cellIndex(cell.x, cell.y)];
     pressCell(cell);
     const std::uint8_t after = board.tiles[cellIndex(cell.x, cell.y)];
-    app.setTitleStatus(kTitleSaved);
+    app.setTitleStatus(TitleStatus::Saved);
     log().clear();
     send(Msg::kCommand, CMD_UNDO);
 
@@ -320,7 +320,7 @@ TEST_F(Undo, ATakenBackGameOfAnotherSizeRefitsTheWindowAndIsDrawnWhole) {
     const Seen old = seen();
     const Rect oldWindow = fake::state().window;
     startGame(12, 8);
-    app.setTitleStatus(kTitleLoaded);
+    app.setTitleStatus(TitleStatus::Loaded);
     log().clear();
     send(Msg::kCommand, CMD_UNDO);
     EXPECT_EQ(seen(), old);
@@ -401,13 +401,13 @@ TEST_F(Undo, ALockIsDrawnFromTheLockedSheetWithoutAMoveOrASoundAndUndoTakesItOff
                            std::to_string(cell.y * kTilePx) + ") sheet=(32," +
                            std::to_string(value * kTilePx) + ")";
     switchSoundOn();
-    app.setTitleStatus(kTitleSaved);
+    app.setTitleStatus(TitleStatus::Saved);
     fakeaudio::mirrorInto(&log());
     log().clear();
     EXPECT_EQ(pressCell(cell, Msg::kMiddleButtonDown), 0);
     fakeaudio::mirrorInto(nullptr);
-    // Neither the counter, nor the title, nor the sound.
-    EXPECT_EQ(log(), (Strings{at + " locked", "invalidate"}));
+    // Neither the counter nor the sound; the title drops " - saved", since the file holds the locks too.
+    EXPECT_EQ(log(), (Strings{"setTitle Torvix", at + " locked", "invalidate"}));
     send(Msg::kCommand, CMD_UNDO);
     send(Msg::kCommand, CMD_REDO);
     EXPECT_EQ(fake::events({"copy"}), (Strings{at + " locked", at, at + " locked"}));

@@ -105,7 +105,7 @@ TEST_F(SaveFile, SaveReportsThroughTheTitle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app.setTitleStatus(nullptr);
+        app.setTitleStatus(TitleStatus::None);
         board.moveCount += 1;
         memfs::FileSystem& fs = memfs::fileSystem();
         fs = {};
@@ -231,7 +231,7 @@ TEST_F(Loading, AFailedLoadKeepsTheGameAndEveryOption) {
         memfs::reset();
         if (c.present) memfs::putSaveFile(c.file);
         if (c.arrange) c.arrange(memfs::fileSystem());
-        app.setTitleStatus(nullptr);
+        app.setTitleStatus(TitleStatus::None);
         send(Msg::kCommand, CMD_LOAD);
         EXPECT_EQ(fake::state().title, "Torvix - load failed");
         EXPECT_TRUE(sameBoard(board, before));
