@@ -1,6 +1,7 @@
 // Undo, Redo and Restart, and New or Load taken back: sequences of steps checked against a model history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -392,6 +393,92 @@ TEST_F(Undo, AGameIsWonAfterAnUndoAndARedoAndARestartOfTheWonGameStartsItAfresh)
     EXPECT_TRUE(fake::state().timers.empty()) << "the celebration stops";
     EXPECT_EQ(seen(), start);
     EXPECT_EQ(greyedMenu(), std::make_pair(false, false));
+}
+
+// Only a turn wins: a turn, or the Undo or Redo of one, that joins every tile; every other step that leaves
+// the board fully joined leaves it as a load does, lit and taking the next click.
+TEST_F(Undo, AFullyJoinedBoardIsWonOnlyByATurnAndOtherwiseTakesTheNextClick) {
+    // W: the press on the leaf that wins the game laid out below; S: Save; s: Save, then the file cut to its
+    // record, as an older version wrote it; N: New; O: Load; U, D: Undo, Redo; R: Restart; K: a lock on
+    // another tile; A: Unlock all.
+    struct Case {
+        const char* name;
+        const char* before;
+        char step;
+        bool won;
+        // Undo and Redo as the menu offers them afterwards.
+        bool undo;
+        bool redo;
+    } const cases[] = {
+        {"a turn", "", 'W', true, false, false},
+        {"the Undo of a turn", "WSNOW", 'U', true, false, false},
+        {"the Redo of a turn", "WSNOU", 'D', true, false, false},
+        {"Load", "WSN", 'O', false, true, false},
+        {"a lock", "WSNO", 'K', false, true, false},
+        {"the Undo of a lock", "WSNOK", 'U', false, true, true},
+        {"Unlock all", "WSNOK", 'A', false, true, false},
+        {"the Undo of Unlock all", "WSNOKA", 'U', false, true, true},
+        {"the Redo of Unlock all", "WSNOKAU", 'D', false, true, false},
+        {"the Undo of a Restart", "WSNOR", 'U', false, true, true},
+        {"a Restart to a start loaded fully joined", "WsNO", 'R', false, true, false},
+        {"the Redo of that Restart", "WsNORU", 'D', false, true, false},
+        {"the Undo of a New", "WSNON", 'U', false, true, true},
+        {"the Undo of a Load", "WsNOO", 'U', false, false, true},
+        {"the Redo of a Load", "WsNOU", 'D', false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " after \"" + c.before + "\"");
+        std::memset(&history, 0, sizeof history);
+        clearLocks();
+        board.solved = 1;
+        std::srand(17);
+        startGame(9, 7);
+        const BoardCell leaf = layOneClickFromWin();
+        startHistory(false);
+        const Point winning = {leaf.column, leaf.row};
+        const Point other = winning.x == 0 && winning.y == 0 ? Point{8, 0} : Point{0, 0};
+        const auto play = [&](char word) {
+            switch (word) {
+                case 'W':
+                    pressCell(winning);
+                    break;
+                case 'K':
+                    pressCell(other, Msg::kMiddleButtonDown);
+                    break;
+                case 's': {
+                    send(Msg::kCommand, CMD_SAVE);
+                    memfs::Bytes record = memfs::saveFile();
+                    record.resize(64540);
+                    memfs::putSaveFile(record);
+                    break;
+                }
+                default: {
+                    const std::string words = "SNOUDRA";
+                    constexpr unsigned kCommands[] = {CMD_SAVE, CMD_START_GAME, CMD_LOAD,      CMD_UNDO,
+                                                      CMD_REDO, CMD_RESTART,    CMD_UNLOCK_ALL};
+                    send(Msg::kCommand, kCommands[words.find(word)]);
+                    break;
+                }
+            }
+        };
+        for (const char* word = c.before; *word; ++word) play(*word);
+        log().clear();
+        play(c.step);
+
+        int lit = 0;
+        for (int x = 0; x < 9; ++x)
+            for (int y = 0; y < 7; ++y) lit += (board.tiles[cellIndex(x, y)] & POWERED) != 0;
+        ASSERT_EQ(lit, 63) << "the step leaves every tile joined";
+        EXPECT_EQ(board.moveCount, 1u) << "the position the win left";
+        EXPECT_EQ(board.solved != 0, c.won);
+        const Strings frames = fake::events({"render"});
+        const bool glowing = std::find(frames.begin(), frames.end(), "render glow=1") != frames.end();
+        EXPECT_EQ(glowing && fake::state().timers.count(TIMER_GLOW) == 1, c.won)
+            << "a board that takes no click shows its win, and one that is not won shows none";
+        EXPECT_EQ(greyedMenu(), std::make_pair(c.undo, c.redo));
+        pressCell(winning);
+        EXPECT_EQ(board.moveCount, c.won ? 1u : 2u) << "the next click";
+    }
 }
 
 TEST_F(Undo, ALockIsDrawnFromTheLockedSheetWithoutAMoveOrASoundAndUndoTakesItOff) {
