@@ -481,6 +481,63 @@ TEST_F(Undo, AFullyJoinedBoardIsWonOnlyByATurnAndOtherwiseTakesTheNextClick) {
     }
 }
 
+TEST_F(Undo, EveryStepThatChangesWhatASaveHoldsDropsSavedFromTheTitle) {
+    // Before and after the save: T: a click on kCells[0]; K: a middle click on kCells[1]; H: a Shift+click
+    // there; C: a left click there; V: the Down key; P: Space; U, D: Undo, Redo; A: Unlock all; R: Restart;
+    // M: Sound.
+    struct Case {
+        const char* before;
+        char step;
+        bool dropped;
+    } const cases[] = {
+        {"", 'T', true},  {"", 'K', true},   {"", 'H', true},  {"V", 'P', true},  {"K", 'A', true},
+        {"K", 'U', true}, {"KU", 'D', true}, {"T", 'U', true}, {"TU", 'D', true}, {"T", 'R', true},
+        {"", 'V', false}, {"K", 'C', false}, {"", 'M', false}, {"", 'U', false},  {"", 'A', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.step) + " after \"" + c.before + "\" and a save");
+        std::memset(&history, 0, sizeof history);
+        clearLocks();
+        board.solved = 1;
+        std::srand(17);
+        startGame(20, 10);
+        const auto play = [&](char word) {
+            switch (word) {
+                case 'T':
+                    pressCell(kCells[0]);
+                    break;
+                case 'K':
+                    pressCell(kCells[1], Msg::kMiddleButtonDown);
+                    break;
+                case 'H':
+                    pressCell(kCells[1], Msg::kLeftButtonDown, kShiftHeld);
+                    break;
+                case 'C':
+                    pressCell(kCells[1]);
+                    break;
+                case 'V':
+                    send(Msg::kKeyDown, Key::kDown, 1);
+                    break;
+                case 'P':
+                    send(Msg::kKeyDown, Key::kSpace, 1);
+                    break;
+                default: {
+                    const std::string words = "UDARMS";
+                    constexpr unsigned kCommands[] = {CMD_UNDO,    CMD_REDO,  CMD_UNLOCK_ALL,
+                                                      CMD_RESTART, CMD_SOUND, CMD_SAVE};
+                    send(Msg::kCommand, kCommands[words.find(word)]);
+                    break;
+                }
+            }
+        };
+        for (const char* word = c.before; *word; ++word) play(*word);
+        play('S');
+        ASSERT_EQ(fake::state().title, "Torvix - saved");
+        play(c.step);
+        EXPECT_EQ(fake::state().title, c.dropped ? "Torvix" : "Torvix - saved");
+    }
+}
+
 TEST_F(Undo, ALockIsDrawnFromTheLockedSheetWithoutAMoveOrASoundAndUndoTakesItOff) {
     const Point cell = kCells[2];
     const std::uint8_t value = board.tiles[cellIndex(cell.x, cell.y)];
