@@ -57,6 +57,7 @@ TorvixApp::TorvixApp() {
         board.tilesWide = kDefaultSettings.tilesWide;
         board.tilesHigh = kDefaultSettings.tilesHigh;
     }
+    readPlayerFile();
 }
 
 bool TorvixApp::cellAtPoint(int x, int y, BoardCell& cell) const {
@@ -135,13 +136,29 @@ void TorvixApp::updateMoveCounter() {
 }
 
 void TorvixApp::newGame() {
-    // A game in progress can be taken back; a won one, or none at all, cannot.
-    const bool replacing = !board.solved;
-    setTitleStatus(TitleStatus::None);
     Point fits = maxBoardTiles();
     if (board.tilesWide > fits.x) board.tilesWide = static_cast<std::uint8_t>(fits.x);
     if (board.tilesHigh > fits.y) board.tilesHigh = static_cast<std::uint8_t>(fits.y);
-    if (!recreateBoardBitmap()) return;
+    // The seed comes from rand()'s stream, which start-up seeds from the clock.
+    startNewGame(drawSeed(), false);
+}
+
+bool TorvixApp::newGameFromSeed(std::uint32_t seed, std::uint8_t wide, std::uint8_t high, bool daily) {
+    const Point fits = maxBoardTiles();
+    // A smaller board would be another puzzle, so a size that does not fit is refused rather than cut.
+    if (wide < kMinBoardTiles || high < kMinBoardTiles || wide > kMaxBoardTiles || high > kMaxBoardTiles ||
+        wide > fits.x || high > fits.y)
+        return false;
+    board.tilesWide = wide;
+    board.tilesHigh = high;
+    return startNewGame(seed, daily);
+}
+
+bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
+    // A game in progress can be taken back; a won one, or none at all, cannot.
+    const bool replacing = !board.solved;
+    setTitleStatus(TitleStatus::None);
+    if (!recreateBoardBitmap()) return false;
     writeSettings(kNoFile);
     resetBoard();
     // Before the board is drawn, so that no tile of the new game shows the old game's lock.
@@ -151,12 +168,16 @@ void TorvixApp::newGame() {
     updateMoveCounter();
     // With sound off too, so that switching it on makes the next click heard at once.
     prepareSound(clickSound);
-    generatePuzzle();
-    scrambleBoard();
+    // Static: the solution is a whole grid, and nothing is allocated during play.
+    static GameExtras made;
+    made = kUnknownExtras;
+    made.daily = daily;
+    generateFromSeed(seed, made);
     markAllDirty();
     floodWithoutWin();
     flushDirtyTiles();
-    startHistory(replacing);
+    startHistory(replacing, made);
+    return true;
 }
 
 void TorvixApp::floodWithoutWin() {
@@ -252,20 +273,9 @@ int TorvixApp::onScreenTilePx() const {
 }
 
 void TorvixApp::onLoad() {
-    const bool replacing = !board.solved;
-    const bool hadLocks = locks.count != 0;
     const bool loaded = loadGame();
     // A loaded game is played like a new one: after a win the prepared sound is the victory's.
-    if (loaded) {
-        prepareSound(clickSound);
-        startLoadedHistory(replacing);
-        // The load drew its tiles with the old game's locks; the loaded game has its own.
-        if (hadLocks || locks.count != 0) {
-            markAllDirty();
-            flushDirtyTiles();
-        }
-        cursor = {};
-    }
+    if (loaded) prepareSound(clickSound);
     setTitleStatus(loaded ? TitleStatus::Loaded : TitleStatus::LoadFailed);
     // Whatever the outcome, the header then says what is in effect.
     writeSettings(kNoFile);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/player_data.h"
 #include "render/frame_plan.h"
 #include "save/file_port.h"
 #include "sound/audio_target.h"
@@ -16,6 +17,7 @@ struct ID2D1Effect;
 struct ID2D1Bitmap;
 struct ID2D1SolidColorBrush;
 struct Settings;
+struct LoadedGame;
 
 // A WAVE image inside the program's resources, which live as long as the process.
 struct SoundResource {
@@ -58,7 +60,11 @@ class TorvixApp {
     void spinRandomTile();
     void setTitleStatus(TitleStatus status);
     void updateMoveCounter();
+    // A new game of the current size (cut to what the screen holds) from a seed drawn from rand().
     void newGame();
+    // A new game of this seed and size, as every machine makes it; false, with nothing changed, for a size
+    // the screen does not hold; false too when the board bitmap cannot be made.
+    bool newGameFromSeed(std::uint32_t seed, std::uint8_t wide, std::uint8_t high, bool daily = false);
     bool recreateBoardBitmap();
     void onCommand(unsigned id);
     // The history: each does nothing when it has nothing to do.
@@ -112,10 +118,15 @@ class TorvixApp {
     bool loadGame();
     // The Load command: the game from the file, the title suffix, the header rewritten, a frame.
     void onLoad();
-    // The loaded game's history and locks from the save file's block, or a history that starts at the load.
-    void startLoadedHistory(bool replacing);
+    // A load read whole takes effect: options, board, locks, a frame's worth of tiles drawn once, then the
+    // history from the block (or one that starts at the load) with the game's extras.
+    void applyLoadedGame(const LoadedGame& loaded);
     // Options read from the header take effect: fields, the Sound check mark and the layout.
     void applySettings(const Settings& read);
+    // The player's file: read once at start-up, after the settings; written by every command that changes
+    // an option below or a record in `player`. A file that cannot be read leaves the defaults.
+    bool readPlayerFile();
+    bool writePlayerFile();
     // Sound: makes `sound` the one that playing plays; true when its voice exists.
     bool prepareSound(const SoundResource& sound);
 
@@ -130,6 +141,13 @@ class TorvixApp {
     std::int32_t drawY = 0;
     bool exactScale = true;
     bool soundOn = true;
+    // The options kept in the player's file, with their defaults.
+    bool showTimer = PlayerOptions{}.showTimer;
+    bool largeBoards = PlayerOptions{}.largeBoards;
+    bool colourBlind = PlayerOptions{}.colourBlind;
+    bool showMistakes = PlayerOptions{}.showMistakes;
+    // The records, and the options as last read or written.
+    PlayerData player;
     TitleStatus titleStatus = TitleStatus::None;
     std::uint32_t shownMoves = kNothingShown;
     ID2D1Factory* d2dFactory = nullptr;
@@ -155,6 +173,7 @@ class TorvixApp {
     SoundResource victorySound = {nullptr, 0};
 
   private:
+    bool startNewGame(std::uint32_t seed, bool daily);
     // A turn shown as a click shows it; `moves` is +1 for a move made, -1 for one taken back.
     void playTurn(int column, int row, Turn turn, int moves);
     // The history's position put on the board and drawn whole; `otherGame` when it is the other slot's game,

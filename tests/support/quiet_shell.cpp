@@ -75,7 +75,7 @@ struct QuietFile {
     std::int64_t size;
     std::int64_t position;
 };
-QuietFile quietFiles[2];
+QuietFile quietFiles[kSaveFileNames];
 QuietFile& fileOf(FileHandle f) { return quietFiles[static_cast<int>(f)]; }
 }  // namespace
 
