@@ -10,6 +10,7 @@
 
 #include "core/board.h"
 #include "core/game_extras.h"
+#include "core/generator.h"
 #include "core/history.h"
 #include "core/power.h"
 #include "render/tile_drawing.h"
@@ -480,6 +481,28 @@ TEST_F(Undo, AFullyJoinedBoardIsWonOnlyByATurnAndOtherwiseTakesTheNextClick) {
         pressCell(winning);
         EXPECT_EQ(board.moveCount, c.won ? 1u : 2u) << "the next click";
     }
+}
+
+TEST_F(Undo, ANewPuzzleWhoseScrambleJoinsEveryTileTakesTheNextClick) {
+    // About one 3 x 3 scramble in 70,000 leaves every tile joined: the generator finds a seed that does.
+    static GameExtras made;
+    std::uint32_t seed = 0;
+    board.tilesWide = board.tilesHigh = 3;
+    for (std::uint32_t s = 1; s < 2000000 && seed == 0; ++s) {
+        resetBoard();
+        generateFromSeed(s, made);
+        updatePower();
+        if (board.solved) seed = s;
+    }
+    ASSERT_NE(seed, 0u);
+    log().clear();
+    ASSERT_TRUE(app.newGameFromSeed(seed, 3, 3));
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) ASSERT_TRUE(board.tiles[cellIndex(x, y)] & POWERED) << x << ", " << y;
+    EXPECT_FALSE(board.solved);
+    EXPECT_EQ(fake::state().timers.count(TIMER_GLOW), 0u);
+    pressCell({0, 0});
+    EXPECT_EQ(board.moveCount, 1u);
 }
 
 TEST_F(Undo, EveryStepThatChangesWhatASaveHoldsDropsSavedFromTheTitle) {
