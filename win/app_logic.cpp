@@ -215,6 +215,10 @@ void TorvixApp::onCommand(unsigned id) {
             WindowSystem::setMenuCheck(hwnd, CMD_SOUND, soundOn);
             writeSettings(kNoFile);
             break;
+        case CMD_COLOUR_BLIND:
+            setColourBlind(!colourBlind);
+            writePlayerFile();
+            break;
         case CMD_INTEGER_SCALING:
             setIntegerScaling(false, false);
             // A maximised window's tile size is not one to fit a restored window to.
@@ -241,6 +245,17 @@ void TorvixApp::onCommand(unsigned id) {
             unlockAll();
             break;
     }
+}
+
+void TorvixApp::setColourBlind(bool on) {
+    colourBlind = on;
+    WindowSystem::setMenuCheck(hwnd, CMD_COLOUR_BLIND, on);
+    boardLooks.palette = on ? LinkPalette::ColourBlind : LinkPalette::Standard;
+    // Before the first game there is no board image to redraw; the first game draws in the palette.
+    if (!boardBitmap) return;
+    redrawAllTiles();
+    // A won board keeps its glow, in the new colours.
+    render(board.solved != 0);
 }
 
 void TorvixApp::onTimer(unsigned id) {

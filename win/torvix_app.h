@@ -5,6 +5,7 @@
 
 #include "core/player_data.h"
 #include "render/frame_plan.h"
+#include "render/tile_looks.h"
 #include "save/file_port.h"
 #include "sound/audio_target.h"
 #include "win/board_cursor.h"
@@ -89,6 +90,8 @@ class TorvixApp {
     void fitWindow(int preferredPx);
     void constrainSizing(unsigned edge, Rect& rect) const;
     void setIntegerScaling(bool set, bool value);
+    // Links in the colour-blind pair or in red and green: the check mark, and the board redrawn at once.
+    void setColourBlind(bool on);
     void onSize(int clientWidth, int clientHeight);
     void onGetMinMaxInfo(MinMaxInfo& info) const;
     void onExitSizeMove();
@@ -157,9 +160,8 @@ class TorvixApp {
     ID2D1Effect* nearestScale = nullptr;
     ID2D1Effect* linearScale = nullptr;
     ID2D1Bitmap* boardBitmap = nullptr;
-    ID2D1Bitmap* tileSheet = nullptr;
-    // The same sheet in the locked look, from BITMAP resource 131.
-    ID2D1Bitmap* lockedSheet = nullptr;
+    // Every look of the tile sheet, made from BITMAP resource 130 and indexed by TileLook::index().
+    ID2D1Bitmap* tileSheets[kTileLooks] = {};
     // Null leaves frames without the cursor's outline.
     ID2D1SolidColorBrush* cursorBrush = nullptr;
     BoardCursor cursor;

@@ -147,4 +147,4 @@ bool TorvixApp::replaceBoardBitmap() {
     return true;
 }
 void TorvixApp::resizeRenderTarget(int, int) {}
-void copySheetCell(int, int, int, int, bool) {}
+void copySheetCell(int, int, int, int, TileLook) {}
