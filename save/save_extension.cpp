@@ -162,8 +162,10 @@ bool stepAccepted(const std::uint8_t* p, Size size, Step& step) {
     return step.x == 0 && step.y == 0;
 }
 
-// A tile of this puzzle in a cell: the record's tile there turned some quarter turns, links only.
+// A tile of this puzzle in a cell: the record's tile there turned some quarter turns. The last version wrote
+// the start and the base with their power, which the flood works out again, so that bit may stand; no other.
 bool turnOfRecordTile(std::uint8_t tile, std::uint8_t recorded) {
+    tile = static_cast<std::uint8_t>(tile & ~POWERED);
     std::uint8_t links = recorded & kLinkMask;
     for (int turns = 0; turns < 4; ++turns, links = rotateLinks(links)) {
         if (tile == links) return true;

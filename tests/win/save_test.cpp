@@ -571,8 +571,8 @@ TEST_F(Loading, ALoadTakesTheWholeBlockOrTheRecordAloneAndNeverAStaleBlock) {
                     case 0:  // a link more or less: no quarter turn of the record's tile
                         file[kStartMovesAt + 4 + cell] ^= static_cast<std::uint8_t>(1u << rng() % 4);
                         break;
-                    case 1:  // a bit past the links
-                        file[kBaseMovesAt + 12 + cell] |= static_cast<std::uint8_t>(0x10u << rng() % 4);
+                    case 1:  // a bit past the links and the power the last version also wrote
+                        file[kBaseMovesAt + 12 + cell] |= static_cast<std::uint8_t>(0x20u << rng() % 3);
                         break;
                     case 2:
                         setWord(file, kStartMovesAt, moves + 1 + rng() % 1000);
