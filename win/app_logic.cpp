@@ -77,7 +77,7 @@ void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     drawTile(x, y, pressedLook(value, turn), true);
     CellBlock changed;
     changed.add(column, row);
-    renderCells(changed);
+    render(changed);
     drawTile(x, y, value, false);
     updatePower();
     changed.add(flushDirtyTiles());
@@ -151,7 +151,7 @@ void TorvixApp::newGame() {
 bool TorvixApp::recreateBoardBitmap() {
     stopCelebration();
     if (createDeviceResources() < 0) return false;
-    if (!replaceBoardBitmap()) return false;
+    if (!remakeBoardBitmap()) return false;
     fitWindow(preferredTilePx);
     return true;
 }
@@ -223,7 +223,7 @@ void TorvixApp::onTimer(unsigned id) {
 void TorvixApp::rebuildLostBoardImage() {
     // After a lost device the next board image is redrawn whole from scratch, committing every cell.
     // That has to happen before a tile is turned, or the turn would be overwritten by the old value.
-    if (!boardBitmap) createDeviceResources();
+    if (!device.has(DevicePart::BoardBitmap)) createDeviceResources();
 }
 
 int TorvixApp::onScreenTilePx() const {

@@ -76,7 +76,7 @@ Point TorvixApp::maxBoardTiles() const {
 }
 
 void TorvixApp::computeLayout(int clientWidth, int clientHeight) {
-    frameKept = false;
+    device.layoutChanged();
     const int bw = bitmapWidth();
     const int bh = bitmapHeight();
     // A minimised window reports 0 x 0; and without a board there is no scale to find.
@@ -209,7 +209,7 @@ void TorvixApp::constrainSizing(unsigned edge, Rect& rect) const {
 void TorvixApp::setIntegerScaling(bool set, bool value) {
     integerScaling = set ? value : !integerScaling;
     WindowSystem::setMenuCheck(hwnd, CMD_INTEGER_SCALING, integerScaling);
-    if (!hwnd || board.tilesWide == 0 || board.tilesHigh == 0 || !boardBitmap) return;
+    if (!hwnd || board.tilesWide == 0 || board.tilesHigh == 0 || !device.has(DevicePart::BoardBitmap)) return;
     Rect client = WindowSystem::clientRect(hwnd);
     if (integerScaling) {
         if (int tilePx = wholeMultipleTilePx(client.width(), client.height())) {
@@ -228,7 +228,7 @@ void TorvixApp::onSize(int clientWidth, int clientHeight) {
     if (clientHidden) return;
     clientHeightSeen = clientHeight;
     computeLayout(clientWidth, clientHeight);
-    if (renderTarget) resizeRenderTarget(clientWidth, clientHeight);
+    if (device.has(DevicePart::Target)) resizeRenderTarget(clientWidth, clientHeight);
     render(false);
     fitAfterRestore();
 }

@@ -134,6 +134,8 @@ TEST_F(Keyboard, EnterAndShiftEnterTurnTheCursorTileExactlyAsLeftAndRightClicksD
         board.moveCount = 0;
         app.shownMoves = 0;
         auto start = std::make_unique<Board>(board);
+        // The screen shows the start, sharp, as the last row's win left it glowing.
+        app.render(false);
 
         placeCursor(at.x, at.y);
         fake::state().shiftDown = c.shift;
@@ -145,6 +147,7 @@ TEST_F(Keyboard, EnterAndShiftEnterTurnTheCursorTileExactlyAsLeftAndRightClicksD
         EXPECT_TRUE(app.cursor.shown) << "a turn from the keyboard hid the cursor";
 
         board = *start;
+        app.render(false);
         app.shownMoves = 0;
         app.cursor.shown = false;
         fake::state().timers.clear();

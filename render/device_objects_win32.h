@@ -1,0 +1,27 @@
+// The application's Direct2D objects, each held in a ComPtr: the factory and the device's parts.
+#pragma once
+
+#include <d2d1_1.h>
+#include <wrl/client.h>
+
+struct Direct2DObjects {
+    template <typename T>
+    using Ref = Microsoft::WRL::ComPtr<T>;
+
+    // Made at start-up; lives until the application goes, after the device.
+    Ref<ID2D1Factory> factory;
+    // The device, released by discardDeviceResources in this order.
+    Ref<ID2D1HwndRenderTarget> renderTarget;
+    Ref<ID2D1DeviceContext> deviceContext;
+    Ref<ID2D1Effect> blurEffect;
+    Ref<ID2D1Effect> nearestScale;
+    Ref<ID2D1Effect> linearScale;
+    Ref<ID2D1Bitmap> boardBitmap;
+    Ref<ID2D1Bitmap> tileSheet;
+    // The same sheet in the locked look, from BITMAP resource 131.
+    Ref<ID2D1Bitmap> lockedSheet;
+    // Null leaves frames without the cursor's outline.
+    Ref<ID2D1SolidColorBrush> cursorBrush;
+    // Only where the blur effect is missing: the glow blurred on the CPU.
+    Ref<ID2D1Bitmap> glowCopy;
+};
