@@ -155,6 +155,8 @@ class TorvixApp {
     // whose size may differ.
     void showRebuiltPosition(bool otherGame);
     void stopCelebration();
+    // The outline drawn away from where it was and where it is now.
+    void showCursorMove(const BoardCursor& before);
     // The lock of one tile toggled and its picture redrawn.
     void showLockToggled(int column, int row);
     void rebuildLostBoardImage();
