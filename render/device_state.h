@@ -66,8 +66,6 @@ class DeviceState {
     // be discarded.
     bool ended(const FrameDecision& frame, std::int32_t status);
 
-    bool frameKept() const { return kept_; }
-
     DeviceExtras extras;
 
   private:
