@@ -59,9 +59,12 @@ bool TorvixApp::onKeyDown(unsigned key, unsigned repeats) {
 
 void TorvixApp::hideCursor() {
     if (!cursor.shown) return;
-    const BoardCursor before = cursor;
+    CellBlock left;
+    left.add(cursor.column, cursor.row);
     cursor.shown = false;
-    showCursorMove(before);
+    // The outline goes with the repaint that the turn or lock after this asks for, through the same clipped
+    // path, so that it costs no frame of its own.
+    invalidateCells(left);
 }
 
 void TorvixApp::showCursorMove(const BoardCursor& before) {

@@ -62,10 +62,10 @@ class Keyboard : public ShellTest {
         return n;
     }
 
-    // The frame that draws these cells alone, at 64 pixels per tile from the client's top-left plus `top`.
-    static std::string cellsFrame(int left, int top, int right, int bottom, int offset = 0) {
-        return "render clip " + std::to_string(left * 64) + " " + std::to_string(top * 64 + offset) + " " +
-               std::to_string(right * 64) + " " + std::to_string(bottom * 64 + offset);
+    // The frame that draws these cells alone, at 64 pixels per tile from the client's top-left.
+    static std::string cellsFrame(int left, int top, int right, int bottom) {
+        return "render clip " + std::to_string(left * 64) + " " + std::to_string(top * 64) + " " +
+               std::to_string(right * 64) + " " + std::to_string(bottom * 64);
     }
 };
 
@@ -263,9 +263,9 @@ TEST_F(Keyboard, AMouseTurnHidesTheCursorButAMissOrAClickOnASolvedBoardDoesNot) 
         log().clear();
         press(c.at.x, c.at.y, c.button);
         EXPECT_EQ(app.cursor.shown, !c.hides);
-        // The outline leaves the screen in a frame of its cell, before the turn's pressed picture.
+        // The outline's cell is repainted with what the turn changed, and the paint draws only that.
         const Strings actions = fake::actions();
-        EXPECT_EQ(!actions.empty() && actions.front() == cellsFrame(5, 4, 6, 5, 30), c.hides)
+        EXPECT_EQ(!actions.empty() && actions.front() == "invalidateRect 320 286 384 350", c.hides)
             << (actions.empty() ? "" : actions.front());
     }
     // Without a cursor shown, a click draws just what it always did.
