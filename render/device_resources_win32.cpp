@@ -203,47 +203,51 @@ bool TorvixApp::windowOccluded() {
     return (d2d->renderTarget->CheckWindowState() & D2D1_WINDOW_STATE_OCCLUDED) != 0;
 }
 
-std::int32_t TorvixApp::presentFrame(const FramePlan& plan, const PixelRect* clip) {
+std::int32_t TorvixApp::presentFrame(const FramePlan& plan, const PixelRect* clips, int clipCount) {
     Direct2DObjects& o = *d2d;
     ID2D1HwndRenderTarget* target = o.renderTarget.Get();
     const bool glowCopyWhole = plan.drawGlowCopy && updateGlowCopy(o.glowCopy.Get());
     const D2D1_RECT_F dest = D2D1::RectF(plan.destLeft, plan.destTop, plan.destRight, plan.destBottom);
 
     target->BeginDraw();
-    // Clearing and drawing both stay inside the clip, so everything else keeps the kept frame's pixels.
-    if (clip)
-        target->PushAxisAlignedClip(
-            D2D1::RectF(static_cast<float>(clip->left), static_cast<float>(clip->top),
-                        static_cast<float>(clip->right), static_cast<float>(clip->bottom)),
-            D2D1_ANTIALIAS_MODE_ALIASED);
-    target->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f));
-    if (plan.path == FramePath::TwoStage) {
-        o.nearestScale->SetInput(0, o.boardBitmap.Get(), TRUE);
-        setProperty(o.nearestScale.Get(), kScalePropScale,
-                    D2D1::Vector2F(static_cast<float>(plan.k), static_cast<float>(plan.k)));
-        setProperty(o.linearScale.Get(), kScalePropScale,
-                    D2D1::Vector2F(plan.linearScaleX, plan.linearScaleY));
-        const D2D1_POINT_2F offset = D2D1::Point2F(static_cast<float>(drawX), static_cast<float>(drawY));
-        drawEffect(o.deviceContext.Get(), o.linearScale.Get(), &offset);
-    } else if (boardBeneathGlowCopy(plan, glowCopyWhole) == BoardBeneathGlow::EdgeBand) {
-        drawBoardUnderGlowCopy(target, o.boardBitmap.Get(), dest);
-    } else {
-        target->DrawBitmap(o.boardBitmap.Get(), dest, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
-                           nullptr);
+    // One pass for a whole frame, one per clip otherwise; all of them are presented together.
+    for (int i = 0; i < (clipCount > 0 ? clipCount : 1); ++i) {
+        // Clearing and drawing both stay inside the clip, so everything else keeps the kept frame's pixels.
+        if (clipCount > 0)
+            target->PushAxisAlignedClip(
+                D2D1::RectF(static_cast<float>(clips[i].left), static_cast<float>(clips[i].top),
+                            static_cast<float>(clips[i].right), static_cast<float>(clips[i].bottom)),
+                D2D1_ANTIALIAS_MODE_ALIASED);
+        target->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f));
+        if (plan.path == FramePath::TwoStage) {
+            o.nearestScale->SetInput(0, o.boardBitmap.Get(), TRUE);
+            setProperty(o.nearestScale.Get(), kScalePropScale,
+                        D2D1::Vector2F(static_cast<float>(plan.k), static_cast<float>(plan.k)));
+            setProperty(o.linearScale.Get(), kScalePropScale,
+                        D2D1::Vector2F(plan.linearScaleX, plan.linearScaleY));
+            const D2D1_POINT_2F offset = D2D1::Point2F(static_cast<float>(drawX), static_cast<float>(drawY));
+            drawEffect(o.deviceContext.Get(), o.linearScale.Get(), &offset);
+        } else if (boardBeneathGlowCopy(plan, glowCopyWhole) == BoardBeneathGlow::EdgeBand) {
+            drawBoardUnderGlowCopy(target, o.boardBitmap.Get(), dest);
+        } else {
+            target->DrawBitmap(o.boardBitmap.Get(), dest, 1.0f,
+                               D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+        }
+        if (plan.drawGlow) {
+            o.deviceContext->SetTransform(D2D1::Matrix3x2F(plan.glowScaleX, 0.0f, 0.0f, plan.glowScaleY,
+                                                           static_cast<float>(drawX),
+                                                           static_cast<float>(drawY)));
+            o.blurEffect->SetInput(0, o.boardBitmap.Get(), TRUE);
+            drawEffect(o.deviceContext.Get(), o.blurEffect.Get(), nullptr);
+            o.deviceContext->SetTransform(D2D1::Matrix3x2F::Identity());
+        }
+        if (plan.drawGlowCopy)
+            drawGlowCopy(target, o.glowCopy.Get(), static_cast<float>(drawX), static_cast<float>(drawY),
+                         plan.glowScaleX, plan.glowScaleY);
+        // Inside the clip too: a partial frame over the cursor's cell draws its outline again.
+        drawCursor(*this, o);
+        if (clipCount > 0) target->PopAxisAlignedClip();
     }
-    if (plan.drawGlow) {
-        o.deviceContext->SetTransform(D2D1::Matrix3x2F(plan.glowScaleX, 0.0f, 0.0f, plan.glowScaleY,
-                                                       static_cast<float>(drawX), static_cast<float>(drawY)));
-        o.blurEffect->SetInput(0, o.boardBitmap.Get(), TRUE);
-        drawEffect(o.deviceContext.Get(), o.blurEffect.Get(), nullptr);
-        o.deviceContext->SetTransform(D2D1::Matrix3x2F::Identity());
-    }
-    if (plan.drawGlowCopy)
-        drawGlowCopy(target, o.glowCopy.Get(), static_cast<float>(drawX), static_cast<float>(drawY),
-                     plan.glowScaleX, plan.glowScaleY);
-    // Inside the clip too: a partial frame over the cursor's cell draws its outline again.
-    drawCursor(*this, o);
-    if (clip) target->PopAxisAlignedClip();
     const HRESULT status = target->EndDraw();
     // The state a frame ends in is reported once by the next check, whatever the window does meanwhile;
     // taking it here leaves the check before the next frame with the window's state at that time.

@@ -67,7 +67,15 @@ std::int32_t TorvixApp::render(bool glow, const PixelRect* clip) {
     const FramePlan plan = planFrame(frameInput(frame.glow));
     // Without a board image or a layout the window keeps its old picture.
     if (plan.path == FramePath::Skip) return status;
-    status = presentFrame(plan, frame.kind == FrameKind::Clipped ? clip : nullptr);
+    PixelRect clips[2];
+    int clipCount = 0;
+    if (frame.kind == FrameKind::Clipped) {
+        clips[clipCount++] = *clip;
+        if (!contains(*clip, outlineLeft)) clips[clipCount++] = outlineLeft;
+    }
+    status = presentFrame(plan, clips, clipCount);
+    // A whole frame draws the outline's old cell too.
+    outlineLeft = {};
     if (device.ended(frame, status)) {
         discardDeviceResources();
         return 0;

@@ -62,9 +62,9 @@ void TorvixApp::hideCursor() {
     CellBlock left;
     left.add(cursor.column, cursor.row);
     cursor.shown = false;
-    // The outline goes with the repaint that the turn or lock after this asks for, through the same clipped
-    // path, so that it costs no frame of its own.
-    invalidateCells(left);
+    // The outline goes in the first frame of the turn or lock that follows, drawn with that frame's own
+    // cells, so that it costs no frame of its own and widens no repaint.
+    outlineLeft = screenRectOfCells(frameInput(false), left);
 }
 
 void TorvixApp::showCursorMove(const BoardCursor& before) {

@@ -175,6 +175,8 @@ class TorvixApp {
     RestoreFit restoreFit = RestoreFit::None;
     // The client area repaints asked for by clicks and not yet painted: a paint within it draws only itself.
     PixelRect pendingPaint;
+    // The pixels of the outline a mouse press hid, which the press's first frame draws beside its own cells.
+    PixelRect outlineLeft;
     // The frame arithmetic's view of the layout and the device, with or without the glow.
     FrameInput frameInput(bool glow) const;
     // Every frame: whole without a clip, else only the clip's pixels where the device state allows.
@@ -186,7 +188,8 @@ class TorvixApp {
     void releaseDeviceObjects();
     bool replaceBoardBitmap();
     bool windowOccluded();
-    std::int32_t presentFrame(const FramePlan& plan, const PixelRect* clip);
+    // Without clips the frame is whole; with them it draws only their pixels, each clip in turn.
+    std::int32_t presentFrame(const FramePlan& plan, const PixelRect* clips, int clipCount);
     void layOutInMaximisedWindow(bool centred);
     void fitAfterRestore();
     // The counter's text, with the client height kept when it makes the menu bar wrap or unwrap.

@@ -23,6 +23,7 @@ is a warm-up and not counted.
 """
 
 import argparse
+import contextlib
 import ctypes
 import select
 import statistics
@@ -148,6 +149,39 @@ def click_points(origin, wide, high, tile_px, count):
     return [(origin[0] + c * tile_px + tile_px // 2, origin[1] + r * tile_px + tile_px // 2) for c, r in cells]
 
 
+def launch_game(session, wide, high, tile_px):
+    """Starts the game in the session on a board of this size and tile size; returns its client's origin."""
+    documents = session.documents()
+    documents.mkdir(parents=True, exist_ok=True)
+    (documents / "Torvix.sav").write_bytes(settings_header(wide, high, tile_px))
+    session.launch()
+    info = wait_until("the game's window at the board's size", lambda: (w := session.window()) and w[
+        "visible"] and w["client"][2] - w["client"][0] == wide * tile_px and w, 60)
+    return info["client"][:2]
+
+
+@contextlib.contextmanager
+def watching(session, width, height):
+    """The session's screen once it is still, with what to time on it: (damage, pids, quiet)."""
+    damage = Damage(session.display)
+    quiet = QUIET_BASE_S + width * height * QUIET_PER_PIXEL_S
+    try:
+        damage.settle(quiet * 2)
+        yield damage, [session.xvfb.pid, *processes_of_prefix(session.prefix)], quiet
+    finally:
+        damage.close()
+
+
+def timed(damage, pids, quiet, act):
+    """What act() costs once the screen is still: (latency s, CPU s), or None when it showed nothing."""
+    damage.settle(quiet)
+    before = cpu_ns(pids)
+    started = act()
+    last = damage.settle(quiet)
+    used = cpu_ns(pids) - before
+    return None if last is None else (last - started, used / 1e9)
+
+
 def run_program(config, label, board, reference_mode, clicks):
     """One session of one program: its clicks as (latency s, CPU s) pairs, the warm-up left out."""
     wide, high, tile_px = board
@@ -163,31 +197,15 @@ def run_program(config, label, board, reference_mode, clicks):
             time.sleep(0.5)
             session.check_running()
         else:
-            documents = session.documents()
-            documents.mkdir(parents=True, exist_ok=True)
-            (documents / "Torvix.sav").write_bytes(settings_header(wide, high, tile_px))
-            session.launch()
-            info = wait_until("the game's window at the board's size", lambda: (w := session.window()) and w[
-                "visible"] and w["client"][2] - w["client"][0] == width and w, 60)
-            origin = info["client"][:2]
-        damage = Damage(session.display)
-        quiet = QUIET_BASE_S + width * height * QUIET_PER_PIXEL_S
-        try:
-            damage.settle(quiet * 2)
-            pids = [session.xvfb.pid, *processes_of_prefix(session.prefix)]
+            origin = launch_game(session, wide, high, tile_px)
+        with watching(session, width, height) as (damage, pids, quiet):
             results = []
             for index, (x, y) in enumerate(click_points(origin, wide, high, tile_px, clicks + 1)):
                 damage.move(x, y)
-                damage.settle(quiet)
-                before = cpu_ns(pids)
-                pressed = damage.click()
-                last = damage.settle(quiet)
-                used = cpu_ns(pids) - before
-                if index and last is not None:
-                    results.append((last - pressed, used / 1e9))
+                got = timed(damage, pids, quiet, damage.click)
+                if index and got:
+                    results.append(got)
             return results
-        finally:
-            damage.close()
     finally:
         session.teardown()
         session.discard(keep_prefix=False)
@@ -202,40 +220,25 @@ def run_cursor(config, label, board, clicks):
     samples = {"C": [], "A": [], "O": []}
     try:
         session.start()
-        documents = session.documents()
-        documents.mkdir(parents=True, exist_ok=True)
-        (documents / "Torvix.sav").write_bytes(settings_header(wide, high, tile_px))
-        session.launch()
-        info = wait_until("the game's window at the board's size", lambda: (w := session.window()) and w[
-            "visible"] and w["client"][2] - w["client"][0] == width and w, 60)
-        origin = info["client"][:2]
-        damage = Damage(session.display)
-        quiet = QUIET_BASE_S + width * height * QUIET_PER_PIXEL_S
-        try:
-            damage.settle(quiet * 2)
-            pids = [session.xvfb.pid, *processes_of_prefix(session.prefix)]
+        origin = launch_game(session, wide, high, tile_px)
+        with watching(session, width, height) as (damage, pids, quiet):
 
-            def timed(kind, index, act):
-                damage.settle(quiet)
-                before = cpu_ns(pids)
-                started = act()
-                last = damage.settle(quiet)
-                if index and last is not None:
-                    samples[kind].append((last - started, (cpu_ns(pids) - before) / 1e9))
+            def measure(kind, index, act):
+                got = timed(damage, pids, quiet, act)
+                if index and got:
+                    samples[kind].append(got)
 
             points = click_points(origin, wide, high, tile_px, 2 * (clicks + 1))
             for index in range(clicks + 1):
                 plain, shown = points[2 * index], points[2 * index + 1]
                 damage.move(*plain)
-                timed("C", index, damage.click)  # the outline is hidden: the last click hid it
+                measure("C", index, damage.click)  # the outline is hidden: the last click hid it
                 damage.key("Home")  # shows the outline on the source, untimed
                 damage.settle(quiet)
-                timed("A", index, lambda: damage.key("Right" if index % 2 == 0 else "Left"))
+                measure("A", index, lambda: damage.key("Right" if index % 2 == 0 else "Left"))
                 damage.move(*shown)
-                timed("O", index, damage.click)
+                measure("O", index, damage.click)
             return samples
-        finally:
-            damage.close()
     finally:
         session.teardown()
         session.discard(keep_prefix=False)

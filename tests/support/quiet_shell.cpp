@@ -138,7 +138,7 @@ std::int32_t TorvixApp::makeDevicePart(DevicePart part) {
 void TorvixApp::releaseDeviceObjects() {}
 bool TorvixApp::replaceBoardBitmap() { return true; }
 bool TorvixApp::windowOccluded() { return false; }
-std::int32_t TorvixApp::presentFrame(const FramePlan& plan, const PixelRect*) {
+std::int32_t TorvixApp::presentFrame(const FramePlan& plan, const PixelRect*, int) {
     if (plan.drawGlowCopy) glowBlur.update(dropBlock, nullptr);
     return 0;
 }

@@ -349,10 +349,15 @@ bool TorvixApp::replaceBoardBitmap() {
 
 bool TorvixApp::windowOccluded() { return fake::state().occluded; }
 
-std::int32_t TorvixApp::presentFrame(const FramePlan& plan, const PixelRect* clip) {
-    if (clip)
-        fake::record(fake::joined("render clip", {clip->left, clip->top, clip->right, clip->bottom}));
-    else
+std::int32_t TorvixApp::presentFrame(const FramePlan& plan, const PixelRect* clips, int clipCount) {
+    if (clipCount > 0) {
+        std::string event = "render clip";
+        for (int i = 0; i < clipCount; ++i) {
+            const PixelRect& c = clips[i];
+            event = fake::joined(i == 0 ? event : event + " +", {c.left, c.top, c.right, c.bottom});
+        }
+        fake::record(event);
+    } else
         fake::record(plan.drawGlow || plan.drawGlowCopy ? "render glow=1" : "render glow=0");
     return fake::state().endDrawStatus;
 }

@@ -263,10 +263,14 @@ TEST_F(Keyboard, AMouseTurnHidesTheCursorButAMissOrAClickOnASolvedBoardDoesNot) 
         log().clear();
         press(c.at.x, c.at.y, c.button);
         EXPECT_EQ(app.cursor.shown, !c.hides);
-        // The outline's cell is repainted with what the turn changed, and the paint draws only that.
-        const Strings actions = fake::actions();
-        EXPECT_EQ(!actions.empty() && actions.front() == "invalidateRect 320 286 384 350", c.hides)
-            << (actions.empty() ? "" : actions.front());
+        // The outline's cell is drawn by the first frame after the press: the turn's pressed picture, beside
+        // the turned cell, or the lock's whole repaint.
+        if (c.hides) send(Msg::kPaint);
+        const Strings frames = fake::events({"render"});
+        const bool outlineDrawn =
+            !frames.empty() && (frames.front().find("320 286 384 350") != std::string::npos ||
+                                frames.front() == "render glow=0");
+        EXPECT_EQ(outlineDrawn, c.hides) << testing::PrintToString(frames);
     }
     // Without a cursor shown, a click draws just what it always did.
     board.solved = 0;
