@@ -136,7 +136,10 @@ std::int32_t TorvixApp::makeDevicePart(DevicePart part) {
     return 0;
 }
 void TorvixApp::releaseDeviceObjects() {}
-bool TorvixApp::replaceBoardBitmap() { return true; }
+bool TorvixApp::replaceBoardBitmap() {
+    device.extras.glowCopy = true;
+    return true;
+}
 bool TorvixApp::windowOccluded() { return false; }
 std::int32_t TorvixApp::presentFrame(const FramePlan& plan, const PixelRect*, int) {
     if (plan.drawGlowCopy) glowBlur.update(dropBlock, nullptr);

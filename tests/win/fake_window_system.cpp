@@ -344,6 +344,7 @@ void TorvixApp::releaseDeviceObjects() { fake::record("discardDeviceResources");
 bool TorvixApp::replaceBoardBitmap() {
     fake::record("replaceBoardBitmap " + std::to_string(board.tilesWide) + "x" +
                  std::to_string(board.tilesHigh));
+    device.extras.glowCopy = fake::state().deviceExtras.glowCopy;
     return !fake::state().failBoardBitmap;
 }
 
