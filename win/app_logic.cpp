@@ -61,6 +61,7 @@ bool TorvixApp::cellAtPoint(int x, int y, BoardCell& cell) const {
 void TorvixApp::clickCell(int column, int row, Turn turn) {
     recordStep({turn == Turn::Clockwise ? StepKind::Turn : StepKind::TurnBack,
                 static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row), 0});
+    countFirstMove();
     playTurn(column, row, turn, 1);
 }
 
@@ -82,7 +83,10 @@ void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     drawTile(x, y, value, false);
     updatePower();
     changed.add(flushDirtyTiles());
+    // The first move starts the clock, the win stops it.
+    updateClock();
     if (board.solved) {
+        recordWin();
         render(true);
         WindowSystem::sleepMs(kWinPauseMs);
         if (soundOn) {
@@ -110,7 +114,7 @@ void TorvixApp::setTitleStatus(const wchar_t* suffix) {
     if (suffix == titleStatus) return;
     titleStatus = suffix;
     if (!hwnd) return;
-    wchar_t title[32] = L"Torvix";
+    wchar_t title[128] = L"Torvix";
     if (suffix) std::wcsncat(title, suffix, std::size(title) - std::wcslen(title) - 1);
     WindowSystem::setTitle(hwnd, title);
 }
@@ -148,6 +152,8 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     const bool replacing = !board.solved;
     setTitleStatus(nullptr);
     if (!recreateBoardBitmap()) return false;
+    pauseClock();
+    abandonGame();
     writeSettings(kNoFile);
     resetBoard();
     // Before the board is drawn, so that no tile of the new game shows the old game's lock.
@@ -166,6 +172,7 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     updatePower();
     flushDirtyTiles();
     startHistory(replacing, made);
+    updateClock();
     return true;
 }
 
@@ -208,11 +215,17 @@ void TorvixApp::onCommand(unsigned id) {
             writeSettings(kNoFile);
             break;
         case CMD_NEW:
-            WindowSystem::runModalDialog(hwnd, kSettingsDialogId, gameSettingsDialogProcedure,
-                                         reinterpret_cast<LParam>(this));
+            runDialog(kSettingsDialogId, gameSettingsDialogProcedure, reinterpret_cast<LParam>(this));
             break;
         case CMD_ABOUT:
-            WindowSystem::runModalDialog(hwnd, kAboutDialogId, aboutDialogProcedure, 0);
+            runDialog(kAboutDialogId, aboutDialogProcedure, 0);
+            break;
+        case CMD_STATISTICS:
+            runDialog(kStatisticsDialogId, statisticsDialogProcedure, reinterpret_cast<LParam>(this));
+            break;
+        case CMD_SHOW_TIMER:
+            setShowTimer(!showTimer);
+            writePlayerFile();
             break;
         case CMD_UNDO:
             undo();
@@ -252,6 +265,9 @@ void TorvixApp::onTimer(unsigned id) {
             break;
         case TIMER_SPIN:
             spinRandomTile();
+            break;
+        case TIMER_CLOCK:
+            onClockTick();
             break;
     }
 }

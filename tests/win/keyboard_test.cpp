@@ -135,6 +135,13 @@ TEST_F(Keyboard, EnterAndShiftEnterTurnTheCursorTileExactlyAsLeftAndRightClicksD
         app.shownMoves = 0;
         auto start = std::make_unique<Board>(board);
 
+        // Each turn starts with no records, so that a win is a first win by the keys and by the mouse alike.
+        const auto forgetRecords = [this] {
+            app.player = PlayerData{};
+            currentExtras().tally = {};
+            app.titleStatus = nullptr;
+        };
+        forgetRecords();
         placeCursor(at.x, at.y);
         fake::state().shiftDown = c.shift;
         log().clear();
@@ -147,6 +154,7 @@ TEST_F(Keyboard, EnterAndShiftEnterTurnTheCursorTileExactlyAsLeftAndRightClicksD
         board = *start;
         app.shownMoves = 0;
         app.cursor.shown = false;
+        forgetRecords();
         fake::state().timers.clear();
         log().clear();
         press(at.x * 64 + 32, at.y * 64 + 32, c.button);
