@@ -61,12 +61,18 @@ TEST_F(PlayClock, CountsOnlyFromTheFirstMoveWhileTheWindowIsActiveShownAndFreeOf
         {"active again", [](PlayClock& t) { t.send(Msg::kActivate, 0), t.send(Msg::kActivate, 2); }, 7000},
         // The system tells a window that is minimised as it is activated so in the high word.
         {"activated minimised", [](PlayClock& t) { t.send(Msg::kActivate, 0x10001); }, 2000},
-        {"minimised", [](PlayClock&) { fake::userSetsWindow({0, 0, 160, 59}); }, 2000},
-        {"restored", [](PlayClock& t) {
+        {"minimised",
+         [](PlayClock&) {
+             fake::userSetsWindow({0, 0, 160, 59});
+         },
+         2000},
+        {"restored",
+         [](PlayClock& t) {
              fake::userSetsWindow({0, 0, 160, 59});
              t.pass(3000);
              fake::userSetsWindow(t.windowWithClient(0, 0, 640, 320));
-         }, 7000 + 0},
+         },
+         7000 + 0},
         {"a dialog open",
          [](PlayClock& t) {
              fake::dialog().whileOpen = [&t] { t.pass(60000); };
@@ -111,9 +117,9 @@ TEST_F(PlayClock, TheBarShowsMinutesAndSecondsThenHoursAndIsWrittenOnlyWhenItsTe
     const struct {
         std::uint64_t ms;
         const wchar_t* text;
-    } formats[] = {{0, L"0:00"},          {999, L"0:00"},          {59999, L"0:59"},
-                   {60000, L"1:00"},      {3599999, L"59:59"},     {3600000, L"1:00:00"},
-                   {36000000, L"10:00:00"}, {~0ull, L"99999:59:59"}};
+    } formats[] = {
+        {0, L"0:00"},        {999, L"0:00"},        {59999, L"0:59"},        {60000, L"1:00"},
+        {3599999, L"59:59"}, {3600000, L"1:00:00"}, {36000000, L"10:00:00"}, {~0ull, L"99999:59:59"}};
     for (const auto& f : formats) {
         wchar_t text[16];
         formatPlayedTime(f.ms, text, std::size(text));

@@ -76,17 +76,16 @@ TEST_F(Records, SequencesOfGamesCountEachStartAndWinOnceAndBreakStreaksOnlyForAb
         bool best;  // a fewest moves was set
     } const cases[] = {
         {"N", 0, 0, 0, 0, false},  // a game no move was made in is not a game played
-        {"Nw", 1, 1, 1, 1, true},
-        {"NwNw", 2, 2, 2, 2, true},
-        {"NwNmNw", 3, 2, 1, 1, true},     // the game left after a move broke the streak
-        {"NwNNw", 2, 2, 2, 2, true},      // the one left untouched did not
-        {"NmNUw", 1, 1, 1, 1, true},      // New taken back by Undo: the same game, one start, one win
-        {"NwNmNUmw", 2, 2, 1, 1, true},   // abandoned by New, brought back and won: the streak starts again
-        {"NmRw", 1, 1, 1, 1, false},      // won after a Restart: a win, but no best
-        {"NwRw", 1, 1, 1, 1, true},       // a won game restarted and won again is still one game won
-        {"NmSLw", 1, 1, 1, 1, true},      // a loaded game is the one saved: counted already
-        {"NmSNmLw", 2, 1, 1, 1, true},    // ... even after another game was played
-        {"NwUw", 1, 1, 1, 1, true},       // Undo after a win changes nothing; the win again is not counted
+        {"Nw", 1, 1, 1, 1, true},       {"NwNw", 2, 2, 2, 2, true},
+        {"NwNmNw", 3, 2, 1, 1, true},    // the game left after a move broke the streak
+        {"NwNNw", 2, 2, 2, 2, true},     // the one left untouched did not
+        {"NmNUw", 1, 1, 1, 1, true},     // New taken back by Undo: the same game, one start, one win
+        {"NwNmNUmw", 2, 2, 1, 1, true},  // abandoned by New, brought back and won: the streak starts again
+        {"NmRw", 1, 1, 1, 1, false},     // won after a Restart: a win, but no best
+        {"NwRw", 1, 1, 1, 1, true},      // a won game restarted and won again is still one game won
+        {"NmSLw", 1, 1, 1, 1, true},     // a loaded game is the one saved: counted already
+        {"NmSNmLw", 2, 1, 1, 1, true},   // ... even after another game was played
+        {"NwUw", 1, 1, 1, 1, true},      // Undo after a win changes nothing; the win again is not counted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
