@@ -145,13 +145,15 @@ TEST_F(PlayClock, HiddenItKeepsCountingAndShowsTheTimeWhenItComesBack) {
 TEST_F(PlayClock, TheTimeGoesWithItsGameThroughSaveLoadRestartAndUndoOfNew) {
     move();
     pass(3000);
+    // Time since the last tick is saved too.
+    fake::state().now += 400;
     command(CMD_SAVE);
-    pass(4000);
+    pass(3600);
     command(CMD_LOAD);
     EXPECT_EQ(app.titleStatus, kTitleLoaded);
-    EXPECT_EQ(played(), 3000u) << "the load brings back the time saved";
+    EXPECT_EQ(played(), 3400u) << "the load brings back the time saved";
     EXPECT_EQ(shown(), "0:03");
-    pass(1000);
+    pass(600);
     EXPECT_EQ(played(), 4000u) << "a loaded game with moves counts on";
 
     // Undo of the load brings back the game it replaced, at the time it had then.
@@ -169,12 +171,15 @@ TEST_F(PlayClock, TheTimeGoesWithItsGameThroughSaveLoadRestartAndUndoOfNew) {
     command(CMD_UNDO);
     EXPECT_EQ(played(), 7000u);
     pass(1000);
-    EXPECT_EQ(played(), 8000u);
+    // Time since the last tick belongs to the game it was played in, not to the one Redo brings.
+    fake::state().now += 500;
     command(CMD_REDO);
-    EXPECT_EQ(played(), 0u) << "the new game's time was not charged with the old game's";
+    EXPECT_EQ(played(), 0u) << "the new game's time was charged with the old game's";
+    EXPECT_EQ(history.games[history.current ^ 1].extras.playedMs, 8500u);
 
     // Restart: 0 again, until the next move.
     command(CMD_UNDO);
+    EXPECT_EQ(played(), 8500u);
     command(CMD_RESTART);
     EXPECT_EQ(played(), 0u);
     EXPECT_EQ(shown(), "0:00");

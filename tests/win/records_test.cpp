@@ -113,6 +113,14 @@ TEST_F(Records, SequencesOfGamesCountEachStartAndWinOnceAndBreakStreaksOnlyForAb
     }
 }
 
+TEST_F(Records, OnlyAGamesFirstMoveWritesThePlayersFileDuringPlay) {
+    play("Nm");
+    const int replaces = memfs::fileSystem().replaces;
+    EXPECT_GT(replaces, 0);
+    play("mmmm");
+    EXPECT_EQ(memfs::fileSystem().replaces, replaces) << "a later move wrote a file";
+}
+
 TEST_F(Records, TheWinSaysMovesParTimeAndANewBest) {
     command(CMD_START_GAME);
     send(Msg::kActivate, 1);
