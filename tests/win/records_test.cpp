@@ -77,8 +77,8 @@ TEST_F(Records, SequencesOfGamesCountEachStartAndWinOnceAndBreakStreaksOnlyForAb
     } const cases[] = {
         {"N", 0, 0, 0, 0, false},  // a game no move was made in is not a game played
         {"Nw", 1, 1, 1, 1, true},       {"NwNw", 2, 2, 2, 2, true},
-        {"NwNmNw", 3, 2, 1, 1, true},    // the game left after a move broke the streak
-        {"NwNNw", 2, 2, 2, 2, true},     // the one left untouched did not
+        {"NwNmN", 2, 1, 0, 1, true},  // the game left after a move broke the streak
+        {"NwNmNw", 3, 2, 1, 1, true},   {"NwNNw", 2, 2, 2, 2, true},  // the one left untouched did not
         {"NmNUw", 1, 1, 1, 1, true},     // New taken back by Undo: the same game, one start, one win
         {"NwNmNUmw", 2, 2, 1, 1, true},  // abandoned by New, brought back and won: the streak starts again
         {"NmRw", 1, 1, 1, 1, false},     // won after a Restart: a win, but no best
