@@ -75,10 +75,12 @@ TEST_F(Records, SequencesOfGamesCountEachStartAndWinOnceAndBreakStreaksOnlyForAb
         std::uint32_t started, won, streak, longest;
         bool best;  // a fewest moves was set
     } const cases[] = {
-        {"N", 0, 0, 0, 0, false},  // a game no move was made in is not a game played
-        {"Nw", 1, 1, 1, 1, true},       {"NwNw", 2, 2, 2, 2, true},
-        {"NwNmN", 2, 1, 0, 1, true},  // the game left after a move broke the streak
-        {"NwNmNw", 3, 2, 1, 1, true},   {"NwNNw", 2, 2, 2, 2, true},  // the one left untouched did not
+        {"N", 0, 0, 0, 0, false},        // a game no move was made in is not a game played
+        {"Nw", 1, 1, 1, 1, true},        // a first win is a best
+        {"NwNw", 2, 2, 2, 2, true},      // wins in a row
+        {"NwNmN", 2, 1, 0, 1, true},     // the game left after a move broke the streak
+        {"NwNmNw", 3, 2, 1, 1, true},    // ... and the next win starts one
+        {"NwNNw", 2, 2, 2, 2, true},     // the one left untouched did not
         {"NmNUw", 1, 1, 1, 1, true},     // New taken back by Undo: the same game, one start, one win
         {"NwNmNUmw", 2, 2, 1, 1, true},  // abandoned by New, brought back and won: the streak starts again
         {"NmRw", 1, 1, 1, 1, false},     // won after a Restart: a win, but no best
