@@ -31,9 +31,13 @@ struct TextOut {
     void add(const wchar_t* format, Values... values) {
         if (used + 1 >= capacity) return;
         const int n = std::swprintf(text + used, capacity - used, format, values...);
-        // A cut write leaves what fitted, terminated.
-        used = n < 0 ? capacity - 1 : used + static_cast<std::size_t>(n);
-        if (used >= capacity) used = capacity - 1;
+        if (n >= 0) {
+            used += static_cast<std::size_t>(n);
+            return;
+        }
+        // A write that does not fit fails; what is left of it may be anything, so the text ends before it.
+        text[used] = L'\0';
+        used = capacity - 1;
     }
 };
 

@@ -4,7 +4,8 @@ across a restart of the program."""
 import re
 import struct
 
-from cases.dialogs import SETTINGS, WIDTH_EDIT, HEIGHT_EDIT, find_dialog, keys, open_dialog, wait_closed
+from cases.dialogs import (HEIGHT_EDIT, SETTINGS, WIDTH_EDIT, assert_centred_on_window, find_dialog, keys, open_dialog,
+                           wait_closed)
 from cases.save import SAVED_GAME_BYTES, STRIDE, TILES_AT
 from harness.case import GameTestCase
 from harness.screen import bar_texts, turned_clockwise
@@ -90,6 +91,8 @@ class StatisticsTest(GameTestCase):
         dialog = wait_until("the Statistics dialog", lambda: find_dialog(session, STATISTICS), 10)
         wait_until("Statistics to take the focus", lambda: session.driver.ask("focus")["active"] == dialog["hwnd"], 10)
         self.assertEqual(session.driver.ask("focus")["focus_id"], CLOSE, "the keyboard focus is not on Close")
+        assert_centred_on_window(self, session, STATISTICS)
+        session.settled(find_dialog(session, STATISTICS)["window"], "statistics")
         text = session.driver.ask(f"getitem {dialog['hwnd']} {RECORDS_TEXT}")["text"]
         keys(session, "Escape")
         wait_closed(session, STATISTICS)
