@@ -37,6 +37,7 @@ void TorvixApp::undo() {
             showLockToggled(taken.x, taken.y);
             break;
         case StepKind::TookOver:
+            pauseClock();
             crossToOtherGame(false);
             showRebuiltPosition(true);
             break;
@@ -62,6 +63,7 @@ void TorvixApp::redo() {
             showLockToggled(replayed.x, replayed.y);
             break;
         case StepKind::GaveWay:
+            pauseClock();
             crossToOtherGame(true);
             showRebuiltPosition(true);
             break;
@@ -82,6 +84,7 @@ void TorvixApp::restart() {
         recordStep({StepKind::Restart, 0, 0, 0});
     }
     // Seed and solution stay; the clock starts over, and the game is marked for good as restarted.
+    pauseClock();
     GameExtras& extras = currentExtras();
     extras.playedMs = 0;
     extras.restarted = true;
@@ -126,6 +129,7 @@ void TorvixApp::showRebuiltPosition(bool otherGame) {
     flushDirtyTiles();
     setTitleStatus(TitleStatus::None);
     updateMoveCounter();
+    updateClock();
     render(false);
 }
 

@@ -28,6 +28,8 @@ const wchar_t* suffixOf(TitleStatus status) {
             return L" - loaded";
         case TitleStatus::LoadFailed:
             return L" - load failed";
+        case TitleStatus::Solved:
+            return kTitleSolved;
         case TitleStatus::None:
             break;
     }
@@ -72,6 +74,7 @@ bool TorvixApp::cellAtPoint(int x, int y, BoardCell& cell) const {
 void TorvixApp::clickCell(int column, int row, Turn turn) {
     recordStep({turn == Turn::Clockwise ? StepKind::Turn : StepKind::TurnBack,
                 static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row), 0});
+    countFirstMove();
     playTurn(column, row, turn, 1);
 }
 
@@ -93,7 +96,10 @@ void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     drawTile(x, y, value, false);
     updatePower();
     changed.add(flushDirtyTiles());
+    // The first move starts the clock, the win stops it.
+    updateClock();
     if (board.solved) {
+        recordWin();
         render(true);
         WindowSystem::sleepMs(kWinPauseMs);
         if (soundOn) {
@@ -121,7 +127,7 @@ void TorvixApp::setTitleStatus(TitleStatus status) {
     if (status == titleStatus) return;
     titleStatus = status;
     if (!hwnd) return;
-    wchar_t title[32] = L"Torvix";
+    wchar_t title[128] = L"Torvix";
     std::wcsncat(title, suffixOf(status), std::size(title) - std::wcslen(title) - 1);
     WindowSystem::setTitle(hwnd, title);
 }
@@ -165,6 +171,8 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     const bool replacing = !board.solved;
     setTitleStatus(TitleStatus::None);
     if (!recreateBoardBitmap()) return false;
+    pauseClock();
+    abandonGame();
     writeSettings(kNoFile);
     resetBoard();
     // Before the board is drawn, so that no tile of the new game shows the old game's lock.
@@ -183,6 +191,7 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     floodWithoutWin();
     flushDirtyTiles();
     startHistory(replacing, made);
+    updateClock();
     return true;
 }
 
@@ -232,11 +241,17 @@ void TorvixApp::onCommand(unsigned id) {
             writeSettings(kNoFile);
             break;
         case CMD_NEW:
-            WindowSystem::runModalDialog(hwnd, kSettingsDialogId, gameSettingsDialogProcedure,
-                                         reinterpret_cast<LParam>(this));
+            runDialog(kSettingsDialogId, gameSettingsDialogProcedure, reinterpret_cast<LParam>(this));
             break;
         case CMD_ABOUT:
-            WindowSystem::runModalDialog(hwnd, kAboutDialogId, aboutDialogProcedure, 0);
+            runDialog(kAboutDialogId, aboutDialogProcedure, 0);
+            break;
+        case CMD_STATISTICS:
+            runDialog(kStatisticsDialogId, statisticsDialogProcedure, reinterpret_cast<LParam>(this));
+            break;
+        case CMD_SHOW_TIMER:
+            setShowTimer(!showTimer);
+            writePlayerFile();
             break;
         case CMD_UNDO:
             undo();
@@ -276,6 +291,9 @@ void TorvixApp::onTimer(unsigned id) {
             break;
         case TIMER_SPIN:
             spinRandomTile();
+            break;
+        case TIMER_CLOCK:
+            onClockTick();
             break;
     }
 }

@@ -56,6 +56,9 @@ std::int32_t TorvixApp::initialize() {
 
     WindowSystem::setMenuCheck(hwnd, CMD_SOUND, soundOn);
     setColourBlind(colourBlind);
+    // The menu comes with the timer's item on the bar.
+    if (!showTimer) setShowTimer(false);
+    WindowSystem::setMenuCheck(hwnd, CMD_SHOW_TIMER, showTimer);
     setIntegerScaling(true, integerScaling);
     clickSound = findSound(L"CLICK");
     victorySound = findSound(L"VICTORY");

@@ -49,6 +49,12 @@ struct WindowSystemState {
     std::set<unsigned> timers;
     std::string title;
     std::map<unsigned, std::string> menuTexts;
+    // Bar items taken off the bar; an item put back is in menuTexts with its text.
+    std::set<unsigned> offTheBar;
+    // The clock the game reads; tests move it.
+    std::uint64_t now = 1000000;
+    // What the player answers a question with.
+    bool confirmed = true;
     std::map<unsigned, bool> menuChecks;
     std::map<unsigned, bool> menuEnabled;
     bool destroyed = false;

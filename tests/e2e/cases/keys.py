@@ -175,7 +175,7 @@ class MenuKeysTest(GameTestCase):
     def test_restart_and_unlock_all_have_a_letter_and_a_key_of_their_own(self):
         session = self.start_game()
         _, _, before = session.read_board(20, 10, "new")
-        for restart in (("alt+g", "t"), ("ctrl+r",)):
+        for restart in (("alt+g", "e"), ("ctrl+r",)):
             self.turn_a_tile(session, before, f"turned-before-{restart[-1]}")
             session.wait_menu_text("Moves: 1")
             keys(session, *restart)

@@ -1,8 +1,10 @@
 """Window states a player reaches: minimised mid-celebration, closed mid-drag, maximised, a menu bar that wraps."""
 
+import struct
 import time
+import zlib
 
-from harness.case import GameTestCase, solve
+from harness.case import GameTestCase, open_session, solve
 from harness.wine import wait_until
 
 SW_MAXIMIZE = 3
@@ -10,6 +12,12 @@ SW_MINIMIZE = 6
 SW_RESTORE = 9
 CMD_EXIT = 105
 CMD_INTEGER_SCALING = 32778
+
+
+def players_file(**entries):
+    """A player's file as the game writes one: head with magic, version 1, length and CRC, then the entries."""
+    body = b"".join(tag.encode() + struct.pack("<I", len(value)) + value for tag, value in entries.items())
+    return b"TRVP" + struct.pack("<HII", 1, 14 + len(body), zlib.crc32(body)) + body
 
 
 def holds(what, probe, seconds, interval=0.05):
@@ -107,8 +115,12 @@ class MenuWrapTest(GameTestCase):
     """A move counter too wide for one menu line does not cut the board off."""
 
     def test_the_hundredth_click_on_a_tiny_screen_keeps_every_tile_on_screen(self):
-        # 200 x 150 holds a 6 x 3 board at 32 px; "Moves: 100" no longer fits the menu bar's one line.
-        session = self.start_game(screen=(200, 150))
+        # 200 x 150 holds a 6 x 3 board at 32 px; "Moves: 100" no longer fits the menu bar's one line. The timer
+        # beside the counter would wrap the bar from the start, so the player has hidden it.
+        self.session = session = open_session(self, self.id().split(".", 1)[-1], screen=(200, 150))
+        (session.documents() / "Torvix.player").write_bytes(players_file(TIMR=b"\x00"))
+        session.launch()
+        session.wait_window()
         info, _, before = session.read_board(6, 3, "before")
         turns = solve(before)
         self.assertIsNotNone(turns, "no orientation of the tiles shown joins them all")

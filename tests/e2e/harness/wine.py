@@ -16,7 +16,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from harness.screen import Image, find_board, last_text
+from harness.screen import Image, bar_texts, find_board, last_text
 
 # ----------------------------------------------------------------------------------------------------------------
 # Configuration
@@ -625,7 +625,7 @@ class Session:
         return self._references[text]
 
     def wait_menu_text(self, text, timeout=10):
-        """Waits until the right end of the game's menu bar reads text (the move counter lives there)."""
+        """Waits until the end of the game's menu bar reads text (the move counter lives there)."""
         wanted = self.reference_text(text)
         bar = self.window()["menubar"]
         shown = {}
@@ -633,7 +633,9 @@ class Session:
         def reads():
             self.check_running()
             shown["crop"] = self.screenshot().crop(bar)
-            return last_text(shown["crop"]) == wanted
+            # The last piece in reading order: on a bar wrapped onto two lines the counter ends the lower one.
+            pieces = bar_texts(shown["crop"])
+            return bool(pieces) and pieces[-1] == wanted
 
         try:
             wait_until(f"the menu bar to end in {text!r}", reads, timeout)
