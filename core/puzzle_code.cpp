@@ -152,7 +152,8 @@ const wchar_t* codeErrorMessage(CodeError error) {
         case CodeError::Empty:
             return L"Type or paste a puzzle code, such as 20x10-7F3A21C9-8.";
         case CodeError::Shape:
-            return L"That is not a puzzle code. A code is the width, an x and the height in tiles, a dash, eight "
+            return L"That is not a puzzle code. A code is the width, an x and the height in tiles, a dash, "
+                   L"eight "
                    L"characters 0-9 or A-F, a dash and one more of them, such as 20x10-7F3A21C9-8.";
         case CodeError::Check:
             return L"This code has a typing mistake: its last character does not match the rest. Check each "

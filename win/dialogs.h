@@ -13,6 +13,7 @@ constexpr int kWidthUpDown = 1000;
 constexpr int kWidthEdit = 1005;
 constexpr int kHeightEdit = 1006;
 constexpr int kHeightUpDown = 1007;
+constexpr int kCodeEdit = 1010;
 }  // namespace DialogItem
 
 // The notification an edit control sends when it loses the keyboard focus (EN_KILLFOCUS).
@@ -25,3 +26,6 @@ std::uint32_t clampBoardSide(std::uint32_t typed, std::uint32_t largest);
 bool aboutDialogProcedure(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);
 // Opened with the TorvixApp as its parameter; writes the chosen size into the board and starts a game.
 bool gameSettingsDialogProcedure(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);
+// Opened with the TorvixApp as its parameter; OK starts the puzzle of the code typed, or says why it cannot
+// and stays open.
+bool puzzleCodeDialogProcedure(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);

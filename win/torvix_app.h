@@ -8,6 +8,7 @@
 #include "save/file_port.h"
 #include "sound/audio_target.h"
 #include "win/board_cursor.h"
+#include "win/command_line.h"
 #include "win/window_types.h"
 
 struct ID2D1Factory;
@@ -42,6 +43,8 @@ extern const wchar_t* const kTitleSaved;
 extern const wchar_t* const kTitleSaveFailed;
 extern const wchar_t* const kTitleLoaded;
 extern const wchar_t* const kTitleLoadFailed;
+// The win of a daily puzzle.
+extern const wchar_t* const kTitleDailySolved;
 
 class TorvixApp {
   public:
@@ -69,6 +72,20 @@ class TorvixApp {
     bool newGameFromSeed(std::uint32_t seed, std::uint8_t wide, std::uint8_t high, bool daily = false);
     bool recreateBoardBitmap();
     void onCommand(unsigned id);
+    // Puzzle codes. Starts the puzzle of `code` at its size and shows it, and returns null; or, with nothing
+    // changed, returns the sentence that says why not: a size larger than the screen holds while large
+    // boards are off, or a board that could not be made.
+    const wchar_t* startPuzzle(const PuzzleCode& code, bool daily = false);
+    // The puzzle of today in UTC, or a message that says why it cannot be played here.
+    void startDailyPuzzle();
+    void copyPuzzleCode();
+    // Greys "Copy puzzle code" for a game without a code (one of an older save); run as the menu opens.
+    void updateCodeMenu();
+    // The first game of the run, for CMD_START_GAME: true when it was the puzzle the command line asked
+    // for; otherwise the reason it was not played waits for reportStartRefusal.
+    bool startRequestedPuzzle();
+    // Once the window shows: why the command line's puzzle was not played, if it was not.
+    void reportStartRefusal();
     // The history: each does nothing when it has nothing to do.
     void undo();
     void redo();
@@ -151,6 +168,11 @@ class TorvixApp {
     // The records, and the options as last read or written.
     PlayerData player;
     const wchar_t* titleStatus = nullptr;
+    // What the command line asked for; taken by the first game.
+    StartRequest startRequest;
+    const wchar_t* startRefusal = nullptr;
+    // Room for a refusal that names sizes.
+    wchar_t refusalText[200] = {};
     std::uint32_t shownMoves = kNothingShown;
     ID2D1Factory* d2dFactory = nullptr;
     ID2D1HwndRenderTarget* renderTarget = nullptr;

@@ -45,6 +45,9 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                 case CMD_REDO:
                 case CMD_RESTART:
                 case CMD_UNLOCK_ALL:
+                case CMD_COPY_CODE:
+                case CMD_NEW_FROM_CODE:
+                case CMD_DAILY:
                     onCommand(id);
                     return 0;
             }
@@ -52,6 +55,7 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
         }
         case Msg::kInitMenuPopup:
             updateHistoryMenu();
+            updateCodeMenu();
             return 0;
         case Msg::kTimer:
             onTimer(static_cast<unsigned>(wParam));

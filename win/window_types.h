@@ -97,6 +97,9 @@ enum CommandId : unsigned {
     CMD_REDO = 32780,
     CMD_RESTART = 32781,
     CMD_UNLOCK_ALL = 32782,
+    CMD_COPY_CODE = 32830,
+    CMD_NEW_FROM_CODE = 32831,
+    CMD_DAILY = 32832,
 };
 
 enum TimerId : unsigned {
@@ -113,6 +116,7 @@ constexpr unsigned kWinPauseMs = 250;
 constexpr int kMenuId = 109;
 constexpr int kAboutDialogId = 103;
 constexpr int kSettingsDialogId = 132;
+constexpr int kCodeDialogId = 141;
 constexpr int kTileSheetId = 130;
 constexpr int kLockedSheetId = 131;
 constexpr int kIconId = 134;

@@ -65,29 +65,29 @@ TEST(PuzzleCode, RefusesMalformedTextAndSaysWhy) {
     const Case cases[] = {
         {L"", CodeError::Empty},
         {L" \t ", CodeError::Empty},
-        {L"20x10-7F3A21C9", CodeError::Shape},        // no check digit
-        {L"20x10-7F3A21C9-", CodeError::Shape},       // the check digit left out
-        {L"20x10-7F3A21C96", CodeError::Shape},       // the last dash left out
-        {L"20x10-7F3A21C-8", CodeError::Shape},       // a seed digit left out
-        {L"20x10-7F3A21C99-8", CodeError::Shape},     // a seed digit typed twice
-        {L"20x10-7F3A2lC9-8", CodeError::Shape},      // a letter l for a one
-        {L"20x10-7F3A21C9-G", CodeError::Shape},      // a check digit past F
-        {L"20x10-7F3A21C9-88", CodeError::Shape},     // the check digit typed twice
-        {L"20x10-7F3A21C9-8 x", CodeError::Shape},    // something after the code
-        {L"20*10-7F3A21C9-8", CodeError::Shape},      // another sign between the sides
-        {L"20 x 10-7F3A21C9-8", CodeError::Shape},    // spaces inside the code
-        {L"x10-7F3A21C9-8", CodeError::Shape},        // no width
-        {L"20x-7F3A21C9-8", CodeError::Shape},        // no height
-        {L"0020x10-7F3A21C9-8", CodeError::Shape},    // a side of four digits
-        {L"20x10_7F3A21C9-8", CodeError::Shape},      // another sign before the seed
-        {L"20x10-7F3A21C8-8", CodeError::Check},      // one seed digit mistyped
-        {L"20x10-F73A21C9-8", CodeError::Check},      // two seed digits swapped
-        {L"20x10-7F3A21C9-7", CodeError::Check},      // the check digit mistyped
-        {L"21x10-7F3A21C9-8", CodeError::Check},      // the width mistyped
-        {L"20x16-7F3A21C9-8", CodeError::Check},      // the height mistyped
-        {L"02x10-7F3A21C9-8", CodeError::Check},      // the width's digits swapped
-        {L"201x0-7F3A21C9-8", CodeError::Check},      // the x typed one place off
-        {L"2x010-7F3A21C9-8", CodeError::Check},      // the x typed one place off the other way
+        {L"20x10-7F3A21C9", CodeError::Shape},      // no check digit
+        {L"20x10-7F3A21C9-", CodeError::Shape},     // the check digit left out
+        {L"20x10-7F3A21C96", CodeError::Shape},     // the last dash left out
+        {L"20x10-7F3A21C-8", CodeError::Shape},     // a seed digit left out
+        {L"20x10-7F3A21C99-8", CodeError::Shape},   // a seed digit typed twice
+        {L"20x10-7F3A2lC9-8", CodeError::Shape},    // a letter l for a one
+        {L"20x10-7F3A21C9-G", CodeError::Shape},    // a check digit past F
+        {L"20x10-7F3A21C9-88", CodeError::Shape},   // the check digit typed twice
+        {L"20x10-7F3A21C9-8 x", CodeError::Shape},  // something after the code
+        {L"20*10-7F3A21C9-8", CodeError::Shape},    // another sign between the sides
+        {L"20 x 10-7F3A21C9-8", CodeError::Shape},  // spaces inside the code
+        {L"x10-7F3A21C9-8", CodeError::Shape},      // no width
+        {L"20x-7F3A21C9-8", CodeError::Shape},      // no height
+        {L"0020x10-7F3A21C9-8", CodeError::Shape},  // a side of four digits
+        {L"20x10_7F3A21C9-8", CodeError::Shape},    // another sign before the seed
+        {L"20x10-7F3A21C8-8", CodeError::Check},    // one seed digit mistyped
+        {L"20x10-F73A21C9-8", CodeError::Check},    // two seed digits swapped
+        {L"20x10-7F3A21C9-7", CodeError::Check},    // the check digit mistyped
+        {L"21x10-7F3A21C9-8", CodeError::Check},    // the width mistyped
+        {L"20x16-7F3A21C9-8", CodeError::Check},    // the height mistyped
+        {L"02x10-7F3A21C9-8", CodeError::Check},    // the width's digits swapped
+        {L"201x0-7F3A21C9-8", CodeError::Check},    // the x typed one place off
+        {L"2x010-7F3A21C9-8", CodeError::Check},    // the x typed one place off the other way
     };
     for (const Case& c : cases) {
         PuzzleCode read{1, 2, 3};
@@ -96,8 +96,8 @@ TEST(PuzzleCode, RefusesMalformedTextAndSaysWhy) {
         EXPECT_NE(std::wstring(codeErrorMessage(c.error)), L"") << narrow(c.typed);
     }
     // Codes the game never makes, with a matching check digit: sides outside 3..127.
-    for (const PuzzleCode& code : {PuzzleCode{2, 10, 1}, PuzzleCode{20, 0, 1}, PuzzleCode{128, 10, 1},
-                                   PuzzleCode{20, 255, 1}}) {
+    for (const PuzzleCode& code :
+         {PuzzleCode{2, 10, 1}, PuzzleCode{20, 0, 1}, PuzzleCode{128, 10, 1}, PuzzleCode{20, 255, 1}}) {
         PuzzleCode read{};
         EXPECT_EQ(parse(format(code), read), CodeError::Side) << narrow(format(code));
     }
@@ -118,7 +118,8 @@ TEST(PuzzleCode, NoSingleMistypedDigitOrSwapOfNeighboursNamesAnotherPuzzle) {
                 std::wstring mistyped = text;
                 mistyped[at] = typed;
                 PuzzleCode read{};
-                EXPECT_NE(parse(mistyped, read), CodeError::None) << narrow(text) << " as " << narrow(mistyped);
+                EXPECT_NE(parse(mistyped, read), CodeError::None)
+                    << narrow(text) << " as " << narrow(mistyped);
             }
             const wchar_t next = at + 1 < text.size() ? text[at + 1] : L'-';
             // Luhn's one blind spot: 0 and F change places unseen.
@@ -146,8 +147,9 @@ TEST(PuzzleCode, ComesFromTheSeedOfAGameAndNotFromAGameOfAnOlderSave) {
 // later version. The tiles are the scrambled links, one hex digit a cell, a row of the board a string.
 TEST(PuzzleCode, StandsForTheSameBoardOnEveryMachine) {
 #ifndef _WIN32
-    GTEST_SKIP() << "codes stand for what the Microsoft C runtime's rand() draws, which this C library's rand() "
-                    "does not; the Windows build runs this table";
+    GTEST_SKIP()
+        << "codes stand for what the Microsoft C runtime's rand() draws, which this C library's rand() "
+           "does not; the Windows build runs this table";
 #else
     // The generator the codes name: the Microsoft C runtime's linear congruential rand().
     for (std::uint32_t seed : {0u, 1u, 0x7F3A21C9u, 0xFFFFFFFFu}) {
@@ -155,7 +157,8 @@ TEST(PuzzleCode, StandsForTheSameBoardOnEveryMachine) {
         std::uint32_t state = seed;
         for (int i = 0; i < 8; ++i) {
             state = state * 214013u + 2531011u;
-            ASSERT_EQ(std::rand(), static_cast<int>(state >> 16 & 0x7FFF)) << "draw " << i << " after srand(" << seed << ")";
+            ASSERT_EQ(std::rand(), static_cast<int>(state >> 16 & 0x7FFF))
+                << "draw " << i << " after srand(" << seed << ")";
         }
     }
     struct Case {
@@ -167,7 +170,9 @@ TEST(PuzzleCode, StandsForTheSameBoardOnEveryMachine) {
         {L"3x3-00000000-5", 1, 1, {"4D8", "6F3", "281"}},
         {L"5x4-0000002A-A", 2, 1, {"15EB8", "85D28", "22B87", "6AD56"}},
         {L"7x3-DEADBEEF-D", 3, 1, {"894C9A8", "375BEE2", "21A7CC2"}},
-        {L"20x10-7F3A21C9-8", 17, 1,
+        {L"20x10-7F3A21C9-8",
+         17,
+         1,
          {"3BC88553864912241631", "452355CCA7DF5EFE6FF6", "9FB944F66EA69569EA8A", "8243B28E349AE4139911",
           "3325FFBC8C24147FB7A9", "87486416AE2BEFD4A74A", "2B82C15BCFAFB5A8EB4A", "4771B5EB4D6A5A722B85",
           "BB7F64751BA8A5E22F82", "11828A31192464352C58"}},
@@ -185,7 +190,8 @@ TEST(PuzzleCode, StandsForTheSameBoardOnEveryMachine) {
                             std::to_string(board.sourceY) + ", {";
         for (int y = 0; y < code.high; ++y) {
             std::string row;
-            for (int x = 0; x < code.wide; ++x) row += "0123456789ABCDEF"[board.tiles[cellIndex(x, y)] & kLinkMask];
+            for (int x = 0; x < code.wide; ++x)
+                row += "0123456789ABCDEF"[board.tiles[cellIndex(x, y)] & kLinkMask];
             rows.push_back(row);
             shown += (y ? ", \"" : "\"") + row + "\"";
         }
@@ -206,17 +212,15 @@ TEST(DailyPuzzle, SeedsEachUtcDayWithItsOwnFixedSeed) {
         std::uint32_t seed;
     };
     const Case cases[] = {
-        {1970y / January / 1, 0, 0x57104F70},
-        {2000y / February / 29, 11016, 0x9011AD2C},
-        {2026y / December / 26, 20813, 0xBF13B555},
-        {2026y / December / 27, 20814, 0xE24500FE},
+        {1970y / January / 1, 0, 0x57104F70},       {2000y / February / 29, 11016, 0x9011AD2C},
+        {2026y / December / 26, 20813, 0xBF13B555}, {2026y / December / 27, 20814, 0xE24500FE},
         {2038y / January / 20, 24856, 0x9D2BD505},
     };
     for (const Case& c : cases) {
         const std::int64_t midnight = sys_seconds{sys_days{c.date}}.time_since_epoch().count();
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.date.year()) << "-"
-                                        << static_cast<unsigned>(c.date.month()) << "-"
-                                        << static_cast<unsigned>(c.date.day()));
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.date.year()) << "-" << static_cast<unsigned>(c.date.month()) << "-"
+                     << static_cast<unsigned>(c.date.day()));
         // The day runs from midnight to midnight UTC.
         EXPECT_EQ(dayOfUnixTime(midnight), c.day);
         EXPECT_EQ(dayOfUnixTime(midnight + 86399), c.day);

@@ -39,6 +39,11 @@ struct WindowSystemState {
     bool failDeviceResources = false;
     bool failBoardBitmap = false;
 
+    // What copyText put on the clipboard, and the time unixTime answers.
+    std::string clipboard;
+    bool failClipboard = false;
+    std::int64_t unixTime = 0;
+
     std::set<unsigned> timers;
     std::string title;
     std::map<unsigned, std::string> menuTexts;

@@ -1,0 +1,110 @@
+// Puzzle codes in play: the dialog that takes one, the command line's, Copy puzzle code and the daily puzzle.
+#include <cassert>
+#include <cstdio>
+#include <iterator>
+
+#include "core/board.h"
+#include "core/history.h"
+#include "core/puzzle_code.h"
+#include "win/dialogs.h"
+#include "win/torvix_app.h"
+#include "win/window_system.h"
+
+namespace {
+
+// Longer than any code with spaces round it: a longer text is cut, and still refused.
+constexpr int kTypedCodeCapacity = 48;
+
+unsigned commandId(WParam wParam) { return static_cast<unsigned>(wParam & 0xFFFF); }
+
+void startTypedCode(WindowHandle dialog) {
+    auto* app = static_cast<TorvixApp*>(WindowSystem::userData(dialog));
+    assert(app && "the code dialog keeps its TorvixApp from its first message on");
+    wchar_t typed[kTypedCodeCapacity];
+    WindowSystem::editText(dialog, DialogItem::kCodeEdit, typed, static_cast<int>(std::size(typed)));
+    PuzzleCode code{};
+    const CodeError error = parseCode(typed, code);
+    const wchar_t* refusal = error != CodeError::None ? codeErrorMessage(error) : app->startPuzzle(code);
+    // A refused code leaves the dialog open, with the text as typed, for the player to correct.
+    if (refusal) {
+        WindowSystem::showMessage(dialog, refusal);
+        return;
+    }
+    WindowSystem::endDialog(dialog, DialogItem::kOk);
+}
+
+}  // namespace
+
+bool puzzleCodeDialogProcedure(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam) {
+    if (message == Msg::kInitDialog) {
+        auto* app = reinterpret_cast<TorvixApp*>(lParam);
+        assert(app && "the code dialog is opened for a TorvixApp");
+        WindowSystem::setUserData(dialog, app);
+        return true;
+    }
+    if (message != Msg::kCommand) return false;
+    switch (commandId(wParam)) {
+        case DialogItem::kOk:
+            startTypedCode(dialog);
+            return true;
+        case DialogItem::kCancel:
+            WindowSystem::endDialog(dialog, DialogItem::kCancel);
+            return true;
+    }
+    return false;
+}
+
+const wchar_t* TorvixApp::startPuzzle(const PuzzleCode& code, bool daily) {
+    const Point fits = maxBoardTiles();
+    if (!largeBoards && (code.wide > fits.x || code.high > fits.y)) {
+        std::swprintf(refusalText, std::size(refusalText),
+                      L"This puzzle is %u by %u tiles, and this screen holds at most %d by %d. Turn on Large "
+                      L"boards in the Options menu to play larger boards.",
+                      static_cast<unsigned>(code.wide), static_cast<unsigned>(code.high), fits.x, fits.y);
+        return refusalText;
+    }
+    if (!newGameFromSeed(code.seed, code.wide, code.high, daily))
+        return L"The puzzle could not be started: the game could not make a board of its size.";
+    render(false);
+    return nullptr;
+}
+
+void TorvixApp::startDailyPuzzle() {
+    const std::uint32_t day = dayOfUnixTime(WindowSystem::unixTime());
+    if (const wchar_t* refusal = startPuzzle({kDailyWide, kDailyHigh, dailySeed(day)}, true))
+        WindowSystem::showMessage(hwnd, refusal);
+}
+
+void TorvixApp::copyPuzzleCode() {
+    PuzzleCode code{};
+    if (!codeOfGame(currentExtras(), board.tilesWide, board.tilesHigh, code)) return;
+    wchar_t text[kCodeCapacity];
+    formatCode(code, text);
+    WindowSystem::copyText(hwnd, text);
+}
+
+void TorvixApp::updateCodeMenu() {
+    PuzzleCode code{};
+    WindowSystem::setMenuEnabled(hwnd, CMD_COPY_CODE,
+                                 codeOfGame(currentExtras(), board.tilesWide, board.tilesHigh, code));
+}
+
+bool TorvixApp::startRequestedPuzzle() {
+    if (!startRequest.puzzleAsked) return false;
+    // Only the first game; Game Settings sends the same command later.
+    startRequest.puzzleAsked = false;
+    startRefusal = startRequest.error != CodeError::None ? codeErrorMessage(startRequest.error)
+                                                         : startPuzzle(startRequest.code);
+    return startRefusal == nullptr;
+}
+
+void TorvixApp::reportStartRefusal() {
+    if (!startRefusal) return;
+    wchar_t report[320];
+    std::swprintf(report, std::size(report),
+                  L"The puzzle code after /puzzle was not played: a new puzzle was "
+                  L"started instead. %ls",
+                  startRefusal);
+    startRefusal = nullptr;
+    WindowSystem::showMessage(hwnd, report);
+}
