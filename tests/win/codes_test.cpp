@@ -149,9 +149,9 @@ TEST_F(Codes, TheSameCodeGivesTheSameBoardWhateverCameBefore) {
 }
 
 TEST_F(Codes, CopyPuzzleCodePutsTheCodeOnTheClipboardAndIsGreyedForAGameOfAnOlderSave) {
+    const std::string copied = copiedCode();
     PuzzleCode shown{};
-    ASSERT_EQ(parseCode(std::wstring(copiedCode().begin(), copiedCode().end()).c_str(), shown),
-              CodeError::None);
+    ASSERT_EQ(parseCode(std::wstring(copied.begin(), copied.end()).c_str(), shown), CodeError::None);
     EXPECT_EQ(shown, (PuzzleCode{20, 10, currentExtras().seed})) << "a clock-seeded game has its code too";
     EXPECT_TRUE(copyOffered());
 
