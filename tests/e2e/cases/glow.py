@@ -2,7 +2,7 @@
 
 import math
 
-from harness import glow
+from harness import codes, glow
 from harness.case import GameTestCase
 from harness.wine import wait_until
 
@@ -13,7 +13,7 @@ class GlowTest(GameTestCase):
     """A won board glows, whether Direct2D blurs it or the game does."""
 
     def test_won_board_is_blurred_glows_past_its_edges_and_spins_on_under_the_glow(self):
-        session = self.start_game(screen=(400, 300))
+        session = self.start_game(screen=(400, 300), code=codes.WIN_12X7)
         # Maximised, the board sits centred between black margins that the glow can reach.
         session.driver.ask(f"show {SW_MAXIMIZE}")
         wait_until("the maximised window", lambda: session.check_running() or session.window()["zoomed"], 5)
