@@ -1,6 +1,7 @@
 // Puzzle codes in play: the dialog that takes one, the command line's, Copy puzzle code and the daily puzzle.
 #include <cassert>
 #include <cstdio>
+#include <cwchar>
 #include <iterator>
 
 #include "core/board.h"
@@ -23,7 +24,9 @@ void startTypedCode(WindowHandle dialog) {
     wchar_t typed[kTypedCodeCapacity];
     WindowSystem::editText(dialog, DialogItem::kCodeEdit, typed, static_cast<int>(std::size(typed)));
     PuzzleCode code{};
-    const CodeError error = parseCode(typed, code);
+    // A text that fills the field's copy may have been cut: whatever was cut off makes it no code.
+    const CodeError error =
+        std::wcslen(typed) + 1 >= std::size(typed) ? CodeError::Shape : parseCode(typed, code);
     const wchar_t* refusal = error != CodeError::None ? codeErrorMessage(error) : app->startPuzzle(code);
     // A refused code leaves the dialog open, with the text as typed, for the player to correct.
     if (refusal) {

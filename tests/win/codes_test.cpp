@@ -104,6 +104,8 @@ TEST_F(Codes, TheDialogRefusesAMistypedOrOversizedCodeWithAMessageAndStaysOpen) 
         {"", narrow(codeErrorMessage(CodeError::Empty))},
         {"20x10-7F3A21C9", narrow(codeErrorMessage(CodeError::Shape))},
         {"20x10-7F3A21C8-8", narrow(codeErrorMessage(CodeError::Check))},
+        // Longer than the dialog reads: never cut down to a code.
+        {"20x10-7F3A21C9-8" + std::string(40, ' ') + "x", narrow(codeErrorMessage(CodeError::Shape))},
         {code(60, 10, 1),
          "This puzzle is 60 by 10 tiles, and this screen holds at most 59 by 30. Turn on Large "
          "boards in the Options menu to play larger boards."},
@@ -263,6 +265,9 @@ TEST(CommandLine, AsksForThePuzzleOfTheCodeAfterPuzzle) {
         {L"/puzzle 20x10-7F3A21C9-7", true, CodeError::Check},
         {L"/puzzle 20x10", true, CodeError::Shape},
         {L"/puzzle \"20x10 7F3A21C9 8\"", true, CodeError::Shape},
+        // Past what is read of one word: never cut down to a code.
+        {L"/puzzle \"20x10-7F3A21C9-8                                                          x\"", true,
+         CodeError::Shape},
     };
     for (const Case& c : cases) {
         const StartRequest request = readCommandLine(c.line);
