@@ -17,13 +17,25 @@
 
 TorvixApp* theApp = nullptr;
 
-const wchar_t* const kTitleSaved = L" - saved";
-const wchar_t* const kTitleSaveFailed = L" - save failed";
-const wchar_t* const kTitleLoaded = L" - loaded";
-const wchar_t* const kTitleLoadFailed = L" - load failed";
-const wchar_t* const kTitleDailySolved = L" - daily puzzle solved";
-
 namespace {
+
+const wchar_t* suffixOf(TitleStatus status) {
+    switch (status) {
+        case TitleStatus::Saved:
+            return L" - saved";
+        case TitleStatus::SaveFailed:
+            return L" - save failed";
+        case TitleStatus::Loaded:
+            return L" - loaded";
+        case TitleStatus::LoadFailed:
+            return L" - load failed";
+        case TitleStatus::DailySolved:
+            return L" - daily puzzle solved";
+        case TitleStatus::None:
+            break;
+    }
+    return L"";
+}
 
 // "Moves: " leaves eight digits in the 16-unit counter text.
 constexpr std::uint32_t kLargestShownMoveCount = 99999999;
@@ -68,7 +80,7 @@ void TorvixApp::clickCell(int column, int row, Turn turn) {
 
 void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     rebuildLostBoardImage();
-    setTitleStatus(nullptr);
+    setTitleStatus(TitleStatus::None);
     board.moveCount += static_cast<std::uint32_t>(moves);
     updateMoveCounter();
     if (soundOn) audio.playSound();
@@ -80,12 +92,12 @@ void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     drawTile(x, y, pressedLook(value, turn), true);
     CellBlock changed;
     changed.add(column, row);
-    renderCells(changed);
+    render(changed);
     drawTile(x, y, value, false);
     updatePower();
     changed.add(flushDirtyTiles());
     if (board.solved) {
-        if (std::uint32_t day = 0; dailyDayOf(currentExtras(), day)) setTitleStatus(kTitleDailySolved);
+        if (std::uint32_t day = 0; dailyDayOf(currentExtras(), day)) setTitleStatus(TitleStatus::DailySolved);
         render(true);
         WindowSystem::sleepMs(kWinPauseMs);
         if (soundOn) {
@@ -109,12 +121,12 @@ void TorvixApp::spinRandomTile() {
     render(true);
 }
 
-void TorvixApp::setTitleStatus(const wchar_t* suffix) {
-    if (suffix == titleStatus) return;
-    titleStatus = suffix;
+void TorvixApp::setTitleStatus(TitleStatus status) {
+    if (status == titleStatus) return;
+    titleStatus = status;
     if (!hwnd) return;
     wchar_t title[32] = L"Torvix";
-    if (suffix) std::wcsncat(title, suffix, std::size(title) - std::wcslen(title) - 1);
+    std::wcsncat(title, suffixOf(status), std::size(title) - std::wcslen(title) - 1);
     WindowSystem::setTitle(hwnd, title);
 }
 
@@ -150,7 +162,7 @@ bool TorvixApp::newGameFromSeed(std::uint32_t seed, std::uint8_t wide, std::uint
 bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     // A game in progress can be taken back; a won one, or none at all, cannot.
     const bool replacing = !board.solved;
-    setTitleStatus(nullptr);
+    setTitleStatus(TitleStatus::None);
     if (!recreateBoardBitmap()) return false;
     writeSettings(kNoFile);
     resetBoard();
@@ -167,16 +179,23 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     made.daily = daily;
     generateFromSeed(seed, made);
     markAllDirty();
-    updatePower();
+    floodWithoutWin();
     flushDirtyTiles();
     startHistory(replacing, made);
     return true;
 }
 
+void TorvixApp::floodWithoutWin() {
+    updatePower();
+    // Only a turn wins: a board laid out or brought back fully joined is played on, as a load leaves one,
+    // rather than taking no more clicks with no celebration to say why.
+    board.solved = 0;
+}
+
 bool TorvixApp::recreateBoardBitmap() {
     stopCelebration();
     if (createDeviceResources() < 0) return false;
-    if (!replaceBoardBitmap()) return false;
+    if (!remakeBoardBitmap()) return false;
     fitWindow(preferredTilePx);
     return true;
 }
@@ -192,7 +211,7 @@ void TorvixApp::onCommand(unsigned id) {
             render(false);
             break;
         case CMD_SAVE:
-            setTitleStatus(saveGame() ? kTitleSaved : kTitleSaveFailed);
+            setTitleStatus(saveGame() ? TitleStatus::Saved : TitleStatus::SaveFailed);
             break;
         case CMD_LOAD:
             onLoad();
@@ -201,6 +220,10 @@ void TorvixApp::onCommand(unsigned id) {
             soundOn = !soundOn;
             WindowSystem::setMenuCheck(hwnd, CMD_SOUND, soundOn);
             writeSettings(kNoFile);
+            break;
+        case CMD_COLOUR_BLIND:
+            setColourBlind(!colourBlind);
+            writePlayerFile();
             break;
         case CMD_INTEGER_SCALING:
             setIntegerScaling(false, false);
@@ -240,6 +263,17 @@ void TorvixApp::onCommand(unsigned id) {
     }
 }
 
+void TorvixApp::setColourBlind(bool on) {
+    colourBlind = on;
+    WindowSystem::setMenuCheck(hwnd, CMD_COLOUR_BLIND, on);
+    boardLooks.palette = on ? LinkPalette::ColourBlind : LinkPalette::Standard;
+    // Before the first game there is no board image to redraw; the first game draws in the palette.
+    if (!device.has(DevicePart::BoardBitmap)) return;
+    redrawAllTiles();
+    // A won board keeps its glow, in the new colours.
+    render(board.solved != 0);
+}
+
 void TorvixApp::onTimer(unsigned id) {
     switch (id) {
         case TIMER_GLOW:
@@ -259,7 +293,7 @@ void TorvixApp::onTimer(unsigned id) {
 void TorvixApp::rebuildLostBoardImage() {
     // After a lost device the next board image is redrawn whole from scratch, committing every cell.
     // That has to happen before a tile is turned, or the turn would be overwritten by the old value.
-    if (!boardBitmap) createDeviceResources();
+    if (!device.has(DevicePart::BoardBitmap)) createDeviceResources();
 }
 
 int TorvixApp::onScreenTilePx() const {
@@ -273,7 +307,7 @@ void TorvixApp::onLoad() {
     const bool loaded = loadGame();
     // A loaded game is played like a new one: after a win the prepared sound is the victory's.
     if (loaded) prepareSound(clickSound);
-    setTitleStatus(loaded ? kTitleLoaded : kTitleLoadFailed);
+    setTitleStatus(loaded ? TitleStatus::Loaded : TitleStatus::LoadFailed);
     // Whatever the outcome, the header then says what is in effect.
     writeSettings(kNoFile);
     render(false);

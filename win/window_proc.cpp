@@ -45,6 +45,7 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                 case CMD_REDO:
                 case CMD_RESTART:
                 case CMD_UNLOCK_ALL:
+                case CMD_COLOUR_BLIND:
                 case CMD_COPY_CODE:
                 case CMD_NEW_FROM_CODE:
                 case CMD_DAILY:

@@ -40,7 +40,7 @@ def turned(board, at, times):
 
 def clicks_between(low, high):
     """A board the solver wins in low to high clicks: more than one, and fewer than most boards of its size need
-    (about 75 for 10 x 6 and 105 for 12 x 7), so that the case is quick."""
+    (about 75 for 10 x 6, 105 for 12 x 7 and 250 for 20 x 10), so that the case is quick."""
     def fits(puzzle):
         turns = solve(view(puzzle))
         return turns is not None and low <= sum(turns.values()) <= high
@@ -89,6 +89,7 @@ def a_placed_tile_that_never_solves_alone(puzzle):
 NEEDS = {
     "WIN_10X6": (10, 6, clicks_between(2, 50)),
     "WIN_12X7": (12, 7, clicks_between(2, 75)),
+    "WIN_20X10": (20, 10, clicks_between(2, 185)),
     "STRESS_18X10": (18, 10, corner_turn_leaves_it_unsolved),
     "FRAMES_20X10": (20, 10, chains_never_solve),
     "WRAP_6X3": (6, 3, a_placed_tile_that_never_solves_alone),

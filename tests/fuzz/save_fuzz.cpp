@@ -17,7 +17,7 @@
 #include "save/save_file.h"
 #include "tests/support/memory_files.h"
 
-void copySheetCell(int destX, int destY, int sheetX, int sheetY, bool) {
+void copySheetCell(int destX, int destY, int sheetX, int sheetY, TileLook) {
     if (destX < 0 || destY < 0 || destX >= kGridStride * kTilePx || destY >= kGridStride * kTilePx ||
         sheetX < 0 || sheetY < 0 || sheetX >= 4 * kTilePx || sheetY >= 32 * kTilePx) {
         std::fprintf(stderr, "save_fuzz: copy outside the board image or the sheet\n");

@@ -7,6 +7,8 @@ board on every run, so it never depends on the scramble's luck."""
 WIN_10X6 = "10x6-000002FB-6"
 # 12 x 7, what a 400 x 300 screen holds: won in 73 clicks, where most boards of the size take about 105.
 WIN_12X7 = "12x7-00000036-D"
+# 20 x 10, the default board: won in 184 clicks, where most boards of the size take about 250.
+WIN_20X10 = "20x10-00000207-7"
 # 18 x 10 on a 600 x 420 screen: neither the board as scrambled nor the board with its corner tile turned once is
 # solved, so every one of SettingsStressTest's clicks counts.
 STRESS_18X10 = "18x10-00000000-9"
