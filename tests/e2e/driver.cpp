@@ -421,7 +421,8 @@ std::string run(const std::string& line) {
     }
 
     if (verb == "clipboard") {
-        if (!OpenClipboard(nullptr)) return failure("OpenClipboard failed: " + std::to_string(GetLastError()));
+        if (!OpenClipboard(nullptr))
+            return failure("OpenClipboard failed: " + std::to_string(GetLastError()));
         std::string out = "{\"ok\":true,\"found\":false}";
         if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
             if (auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {

@@ -1,5 +1,5 @@
 // The puzzles that codes stand for, made by the game's own generator: what the end-to-end cases expect to see
-// and what their codes were chosen from. Run in the game's Wine prefix, so that rand() is the one the game has.
+// and what their codes were chosen from. Run in the game's Wine prefix, so that rand() is the game's.
 //
 //   board CODE              the puzzle of a code
 //   daily                   the puzzle of today (UTC)
@@ -27,7 +27,8 @@ std::string rows(const std::uint8_t* grid) {
     std::string out;
     for (int y = 0; y < board.tilesHigh; ++y) {
         out += y ? ",\"" : "\"";
-        for (int x = 0; x < board.tilesWide; ++x) out += "0123456789ABCDEF"[grid[cellIndex(x, y)] & kLinkMask];
+        for (int x = 0; x < board.tilesWide; ++x)
+            out += "0123456789ABCDEF"[grid[cellIndex(x, y)] & kLinkMask];
         out += "\"";
     }
     return out;
@@ -42,8 +43,9 @@ void printPuzzle(const PuzzleCode& code) {
     generateFromSeed(code.seed, extras);
     wchar_t text[kCodeCapacity];
     formatCode(code, text);
-    std::printf("{\"code\":\"%s\",\"source\":[%d,%d],\"tiles\":[%s],\"solution\":[%s]}\n", narrow(text).c_str(),
-                board.sourceX, board.sourceY, rows(board.tiles).c_str(), rows(extras.solution).c_str());
+    std::printf("{\"code\":\"%s\",\"source\":[%d,%d],\"tiles\":[%s],\"solution\":[%s]}\n",
+                narrow(text).c_str(), board.sourceX, board.sourceY, rows(board.tiles).c_str(),
+                rows(extras.solution).c_str());
 }
 
 int usage() {
