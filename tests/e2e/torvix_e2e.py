@@ -14,7 +14,7 @@ reads what the screen shows, harness/case.py holds what every case shares; the c
 module per subsystem, and every test class there is found by name.
 
 A new case: subclass GameTestCase in a module of cases/, call self.start_game() (screen=(w, h),
-capture_sound=True), drive the game through the session -- read_board() for what the board shows, click() for
+capture_sound=True, and code=... from harness/codes.py when the case needs a board of some kind), drive the game through the session -- read_board() for what the board shows, click() for
 real mouse clicks at screen points, command() for menu commands, wait_menu_text() for the move counter,
 save_file() for the save file -- check with the GameAssertions helpers, and list the class as a group in
 tests/e2e/CMakeLists.txt.
