@@ -1,5 +1,5 @@
 // Clicks, commands, timers, the title suffix and the move counter: the game's side of the window.
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <cwchar>
 #include <iterator>
@@ -133,9 +133,15 @@ void TorvixApp::setTitleStatus(TitleStatus status) {
 void TorvixApp::updateMoveCounter() {
     if (board.moveCount == shownMoves) return;
     shownMoves = board.moveCount;
-    wchar_t text[16];
     std::uint32_t shown = shownMoves < kLargestShownMoveCount ? shownMoves : kLargestShownMoveCount;
-    std::swprintf(text, std::size(text), L"Moves: %u", static_cast<unsigned>(shown));
+    // to_chars rather than swprintf: the mingw runtime's wide printf and its float formatting would add
+    // some 20 KB to an exe that only ever prints this one number.
+    char digits[10];
+    char* digitsEnd = std::to_chars(std::begin(digits), std::end(digits), shown).ptr;
+    wchar_t text[16] = L"Moves: ";
+    wchar_t* out = text + std::wcslen(text);
+    for (const char* digit = digits; digit != digitsEnd; ++digit) *out++ = static_cast<wchar_t>(*digit);
+    *out = L'\0';
     setMoveCounterText(text);
 }
 
