@@ -8,6 +8,7 @@
 #include "core/generator.h"
 #include "core/history.h"
 #include "core/power.h"
+#include "core/puzzle_code.h"
 #include "render/tile_drawing.h"
 #include "save/save_file.h"
 #include "win/dialogs.h"
@@ -156,7 +157,8 @@ void TorvixApp::newGame() {
 }
 
 bool TorvixApp::newGameFromSeed(std::uint32_t seed, std::uint8_t wide, std::uint8_t high, bool daily) {
-    const Point fits = maxBoardTiles();
+    // With large boards on, any size a board can have.
+    const Point fits = largeBoards ? Point{kMaxBoardTiles, kMaxBoardTiles} : maxBoardTiles();
     // A smaller board would be another puzzle, so a size that does not fit is refused rather than cut.
     if (wide < kMinBoardTiles || high < kMinBoardTiles || wide > kMaxBoardTiles || high > kMaxBoardTiles ||
         wide > fits.x || high > fits.y)
@@ -216,6 +218,7 @@ void TorvixApp::onCommand(unsigned id) {
             WindowSystem::destroyWindow(hwnd);
             break;
         case CMD_START_GAME:
+            if (startRequestedPuzzle()) break;
             newGame();
             render(false);
             break;
@@ -264,6 +267,16 @@ void TorvixApp::onCommand(unsigned id) {
             break;
         case CMD_UNLOCK_ALL:
             unlockAll();
+            break;
+        case CMD_COPY_CODE:
+            copyPuzzleCode();
+            break;
+        case CMD_NEW_FROM_CODE:
+            WindowSystem::runModalDialog(hwnd, kCodeDialogId, puzzleCodeDialogProcedure,
+                                         reinterpret_cast<LParam>(this));
+            break;
+        case CMD_DAILY:
+            startDailyPuzzle();
             break;
     }
 }

@@ -1,12 +1,12 @@
 // The player's records as games are played: starts, wins and abandoned games, and what the win's title says.
 #include <cstdio>
-#include <ctime>
 #include <cwchar>
 #include <iterator>
 
 #include "core/board.h"
 #include "core/game_extras.h"
 #include "core/history.h"
+#include "core/puzzle_code.h"
 #include "win/play_clock.h"
 #include "win/torvix_app.h"
 
@@ -18,8 +18,6 @@ wchar_t solvedText[96];
 // Every row is a few short lines; a full table fits.
 constexpr std::size_t kRowChars = 192;
 wchar_t recordsText[kMaxRecordedSizes * kRowChars + 64];
-
-constexpr std::uint32_t kDaySeconds = 86400;
 
 // Appends to a fixed buffer, cutting what does not fit.
 struct TextOut {
@@ -102,14 +100,15 @@ void TorvixApp::recordWin() {
     result.par =
         extras.solutionKnown ? par(game.startTiles, extras.solution, game.tilesWide, game.tilesHigh) : kNoPar;
     result.timeMs = extras.playedMs > kNoBest - 1 ? kNoBest - 1 : static_cast<std::uint32_t>(extras.playedMs);
-    result.daily = extras.daily;
-    result.day = static_cast<std::uint32_t>(std::time(nullptr) / kDaySeconds);
+    // A daily puzzle counts for its own day, whenever it is won.
+    result.daily = dailyDayOf(extras, result.day);
     const bool counted = tally.won;
     const NewBests bests = gameWon(player, tally, result);
     if (!counted) writePlayerFile();
 
     TextOut out{solvedText, std::size(solvedText)};
-    out.add(L" - solved in %u %ls", result.moves, result.moves == 1 ? L"move" : L"moves");
+    out.add(result.daily ? L" - daily puzzle solved in %u %ls" : L" - solved in %u %ls", result.moves,
+            result.moves == 1 ? L"move" : L"moves");
     if (result.par != kNoPar) out.add(L" (par %u)", result.par);
     wchar_t time[16];
     formatPlayedTime(extras.playedMs, time, std::size(time));

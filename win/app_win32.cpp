@@ -72,6 +72,7 @@ std::int32_t TorvixApp::initialize() {
     SendMessageW(hwnd, WM_COMMAND, CMD_START_GAME, 0);
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
+    reportStartRefusal();
     return S_OK;
 }
 

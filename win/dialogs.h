@@ -15,6 +15,7 @@ constexpr int kHeightEdit = 1006;
 constexpr int kHeightUpDown = 1007;
 constexpr int kRecordsText = 1010;
 constexpr int kResetRecords = 1011;
+constexpr int kCodeEdit = 1010;
 }  // namespace DialogItem
 
 // The notification an edit control sends when it loses the keyboard focus (EN_KILLFOCUS).
@@ -29,3 +30,6 @@ bool aboutDialogProcedure(WindowHandle dialog, unsigned message, WParam wParam, 
 bool gameSettingsDialogProcedure(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);
 // Opened with the TorvixApp as its parameter; shows its records, and Reset clears them once confirmed.
 bool statisticsDialogProcedure(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);
+// Opened with the TorvixApp as its parameter; OK starts the puzzle of the code typed, or says why it cannot
+// and stays open.
+bool puzzleCodeDialogProcedure(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);

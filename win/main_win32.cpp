@@ -30,12 +30,13 @@ LRESULT CALLBACK torvixWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     return app->handleMessage(window, message, wParam, lParam);
 }
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int) {
     HeapSetInformation(nullptr, HeapEnableTerminationOnCorruption, nullptr, 0);
     if (FAILED(CoInitialize(nullptr))) return 0;
     {
         TorvixApp app;
         theApp = &app;
+        app.startRequest = readCommandLine(arguments);
         if (SUCCEEDED(app.initialize())) {
             // Resources of the program's own image live as long as the process; nothing to free.
             HACCEL accelerators =

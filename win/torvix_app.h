@@ -12,6 +12,7 @@
 #include "sound/audio_target.h"
 #include "win/board_cursor.h"
 #include "win/window_system.h"
+#include "win/command_line.h"
 #include "win/window_types.h"
 
 struct Settings;
@@ -73,6 +74,20 @@ class TorvixApp {
     bool newGameFromSeed(std::uint32_t seed, std::uint8_t wide, std::uint8_t high, bool daily = false);
     bool recreateBoardBitmap();
     void onCommand(unsigned id);
+    // Puzzle codes. Starts the puzzle of `code` at its size and shows it, and returns null; or, with nothing
+    // changed, returns the sentence that says why not: a size larger than the screen holds while large
+    // boards are off, or a board that could not be made.
+    const wchar_t* startPuzzle(const PuzzleCode& code, bool daily = false);
+    // The puzzle of today in UTC, or a message that says why it cannot be played here.
+    void startDailyPuzzle();
+    void copyPuzzleCode();
+    // Greys "Copy puzzle code" for a game without a code (one of an older save); run as the menu opens.
+    void updateCodeMenu();
+    // The first game of the run, for CMD_START_GAME: true when it was the puzzle the command line asked
+    // for; otherwise the reason it was not played waits for reportStartRefusal.
+    bool startRequestedPuzzle();
+    // Once the window shows: why the command line's puzzle was not played, if it was not.
+    void reportStartRefusal();
     // The history: each does nothing when it has nothing to do.
     void undo();
     void redo();
@@ -183,6 +198,11 @@ class TorvixApp {
     // The records, and the options as last read or written.
     PlayerData player;
     TitleStatus titleStatus = TitleStatus::None;
+    // What the command line asked for; taken by the first game.
+    StartRequest startRequest;
+    const wchar_t* startRefusal = nullptr;
+    // Room for a refusal that names sizes.
+    wchar_t refusalText[200] = {};
     std::uint32_t shownMoves = kNothingShown;
     // What the device holds and what the next frame may do with the target's picture.
     DeviceState device;

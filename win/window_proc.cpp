@@ -53,6 +53,9 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                 case CMD_COLOUR_BLIND:
                 case CMD_SHOW_TIMER:
                 case CMD_STATISTICS:
+                case CMD_COPY_CODE:
+                case CMD_NEW_FROM_CODE:
+                case CMD_DAILY:
                     onCommand(id);
                     return 0;
             }
@@ -60,6 +63,7 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
         }
         case Msg::kInitMenuPopup:
             updateHistoryMenu();
+            updateCodeMenu();
             return 0;
         case Msg::kTimer:
             onTimer(static_cast<unsigned>(wParam));

@@ -42,6 +42,12 @@ std::uint64_t tickMs();
 // Whether Shift was held when the key message being handled was sent.
 bool shiftDown();
 void destroyWindow(WindowHandle window);
+// Puts the text on the clipboard as the only thing there; false when the clipboard could not take it.
+bool copyText(WindowHandle owner, const wchar_t* text);
+// A message box over `owner` (the window or a dialog) with an OK button; returns when it is closed.
+void showMessage(WindowHandle owner, const wchar_t* text);
+// The time now, in seconds since 1970-01-01 UTC.
+std::int64_t unixTime();
 LResult defaultHandling(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
 
 // Dialogs. A procedure answers true for a message it handled, false for the system's default handling.

@@ -2,6 +2,9 @@
 #include "win/window_system.h"
 
 #include <cstddef>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
 
 #include "win/win32.h"
 
@@ -141,6 +144,35 @@ std::uint64_t tickMs() { return GetTickCount64(); }
 bool shiftDown() { return GetKeyState(VK_SHIFT) < 0; }
 
 void destroyWindow(WindowHandle window) { DestroyWindow(window); }
+
+bool copyText(WindowHandle owner, const wchar_t* text) {
+    const std::size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) return false;
+    void* copy = GlobalLock(memory);
+    if (!copy) {
+        GlobalFree(memory);
+        return false;
+    }
+    std::memcpy(copy, text, bytes);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(owner)) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    // Once the clipboard has taken the memory it is the clipboard's to free.
+    const bool taken = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!taken) GlobalFree(memory);
+    return taken;
+}
+
+void showMessage(WindowHandle owner, const wchar_t* text) {
+    MessageBoxW(owner, text, L"Torvix", MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::int64_t unixTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 LResult defaultHandling(WindowHandle window, unsigned message, WParam wParam, LParam lParam) {
     return DefWindowProcW(window, message, wParam, lParam);

@@ -103,6 +103,9 @@ enum CommandId : unsigned {
     CMD_TIMER = 32791,
     CMD_STATISTICS = 32792,
     CMD_COLOUR_BLIND = 32810,
+    CMD_COPY_CODE = 32830,
+    CMD_NEW_FROM_CODE = 32831,
+    CMD_DAILY = 32832,
 };
 
 enum TimerId : unsigned {
@@ -122,6 +125,7 @@ constexpr int kMenuId = 109;
 constexpr int kAboutDialogId = 103;
 constexpr int kSettingsDialogId = 132;
 constexpr int kStatisticsDialogId = 140;
+constexpr int kCodeDialogId = 141;
 constexpr int kTileSheetId = 130;
 constexpr int kIconId = 134;
 // The menu's keys, numbered after the menu they stand for.

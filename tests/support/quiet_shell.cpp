@@ -61,6 +61,9 @@ bool shiftDown() {
     return held = !held;
 }
 void destroyWindow(WindowHandle) {}
+bool copyText(WindowHandle, const wchar_t*) { return true; }
+void showMessage(WindowHandle, const wchar_t*) {}
+std::int64_t unixTime() { return 0; }
 LResult defaultHandling(WindowHandle, unsigned, WParam, LParam) { return 0; }
 void runModalDialog(WindowHandle, int, DialogProcedure, LParam) {}
 void endDialog(WindowHandle, int) {}

@@ -275,6 +275,24 @@ void sleepMs(unsigned ms) { record(fake::joined("sleep", {static_cast<int>(ms)})
 std::uint64_t tickMs() { return state().now; }
 bool shiftDown() { return state().shiftDown; }
 
+bool copyText(WindowHandle owner, const wchar_t* text) {
+    record(owner, "copyText " + fake::narrow(text));
+    if (state().failClipboard) return false;
+    state().clipboard = fake::narrow(text);
+    return true;
+}
+
+// Owned by the window, or by the running dialog.
+void showMessage(WindowHandle owner, const wchar_t* text) {
+    if (owner != fake::windowHandle() && owner != fake::dialogHandle())
+        ADD_FAILURE() << "a message box over a window that is neither the game's nor its dialog's";
+    record(std::string("showMessage ") + (owner == fake::dialogHandle() ? "dialog " : "window ") +
+           fake::narrow(text));
+}
+
+// A query that changes nothing, so the log leaves it out.
+std::int64_t unixTime() { return state().unixTime; }
+
 void destroyWindow(WindowHandle window) {
     state().destroyed = true;
     record(window, "destroyWindow");

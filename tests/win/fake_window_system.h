@@ -46,6 +46,11 @@ struct WindowSystemState {
     bool occluded = false;
     std::int32_t endDrawStatus = 0;
 
+    // What copyText put on the clipboard, and the time unixTime answers.
+    std::string clipboard;
+    bool failClipboard = false;
+    std::int64_t unixTime = 0;
+
     std::set<unsigned> timers;
     std::string title;
     std::map<unsigned, std::string> menuTexts;

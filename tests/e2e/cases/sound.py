@@ -3,6 +3,7 @@
 import array
 import time
 
+from harness import codes
 from harness.case import GameTestCase, open_session
 from harness.wine import wait_until
 
@@ -127,14 +128,14 @@ class VictorySoundTest(SoundTestCase):
     """The victory sound after a win, and closing the game while it plays."""
 
     def test_winning_plays_the_victory_sound(self):
-        session = self.start_game(screen=(340, 250))
+        session = self.start_game(screen=(340, 250), code=codes.WIN_10X6)
         offset = self.win(session)
         played = self.wait_played(session, offset, 4.0)
         sounds = sounds_in(played)
         self.assertAlmostEqual(seconds(sounds[-1]), VICTORY_S, delta=0.02)
 
     def test_closing_during_the_victory_sound_exits_promptly_with_code_0(self):
-        session = self.start_game(screen=(340, 250))
+        session = self.start_game(screen=(340, 250), code=codes.WIN_10X6)
         offset = self.win(session)
         # Once the victory sound is under way (the click and the pause come first).
         wait_until("the victory sound to begin", lambda: any(
