@@ -7,6 +7,7 @@
 #include "core/board.h"
 #include "core/generator.h"
 #include "core/history.h"
+#include "core/mistakes.h"
 #include "core/power.h"
 #include "render/tile_drawing.h"
 #include "save/save_file.h"
@@ -81,7 +82,8 @@ void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     renderCells(changed);
     drawTile(x, y, value, false);
     updatePower();
-    changed.add(flushDirtyTiles());
+    if (showMistakes) markMistakesAfterTurn(column, row);
+    changed.add(flushDirtyTiles(mistakes.cell));
     if (board.solved) {
         render(true);
         WindowSystem::sleepMs(kWinPauseMs);
@@ -164,7 +166,8 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     generateFromSeed(seed, made);
     markAllDirty();
     updatePower();
-    flushDirtyTiles();
+    markWholeBoard();
+    flushDirtyTiles(mistakes.cell);
     startHistory(replacing, made);
     return true;
 }
@@ -225,6 +228,13 @@ void TorvixApp::onCommand(unsigned id) {
             break;
         case CMD_UNLOCK_ALL:
             unlockAll();
+            break;
+        case CMD_HINT:
+            hint();
+            break;
+        case CMD_SHOW_MISTAKES:
+            setShowMistakes(!showMistakes);
+            writePlayerFile();
             break;
     }
 }

@@ -54,6 +54,7 @@ std::int32_t TorvixApp::initialize() {
 
     WindowSystem::setMenuCheck(hwnd, CMD_SOUND, soundOn);
     setColourBlind(colourBlind);
+    WindowSystem::setMenuCheck(hwnd, CMD_SHOW_MISTAKES, showMistakes);
     setIntegerScaling(true, integerScaling);
     clickSound = findSound(L"CLICK");
     victorySound = findSound(L"VICTORY");

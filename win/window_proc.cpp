@@ -46,6 +46,8 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                 case CMD_RESTART:
                 case CMD_UNLOCK_ALL:
                 case CMD_COLOUR_BLIND:
+                case CMD_HINT:
+                case CMD_SHOW_MISTAKES:
                     onCommand(id);
                     return 0;
             }

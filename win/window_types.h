@@ -98,6 +98,8 @@ enum CommandId : unsigned {
     CMD_RESTART = 32781,
     CMD_UNLOCK_ALL = 32782,
     CMD_COLOUR_BLIND = 32810,
+    CMD_HINT = 32820,
+    CMD_SHOW_MISTAKES = 32821,
 };
 
 enum TimerId : unsigned {
