@@ -289,7 +289,7 @@ TEST_F(Marks, TheWarningLookFollowsTheMarksThroughEveryChangeOfTheBoard) {
     // M: the option flipped; L, R: left or right clicks on a run of cells; U, D: Undo, Redo; H: a hint;
     // S: Restart; A: a lock and Unlock all; N, W: New at 20 x 10 or 12 x 8; O: Load; P: a load the board
     // was solved before; V: the board won.
-    const char* const actions = "M L R U U D H U D S U A N W U O U D L M L M H P V M M N";
+    const char* const actions = "M L R U U D H U D S U A N W U O U D W O L M L M H P V M M N";
     std::istringstream words(actions);
     std::string word;
     int next = 0;
