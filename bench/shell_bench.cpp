@@ -1,14 +1,18 @@
 // The history's costs through the shell, next to what they stand beside: an undo against a click on the same
-// board, and a restart after a full history against a new game of the same size; and a click with the clock
-// counting against one without.
+// board, a restart after a full history against a new game of the same size, a click with the clock counting
+// against one without, a click with the mistake marks against one without, and a hint against the clicks that
+// make its turns.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "core/board.h"
 #include "core/history.h"
+#include "core/power.h"
+#include "render/tile_drawing.h"
 #include "tests/support/quiet_shell.h"
 #include "win/torvix_app.h"
 
@@ -77,6 +81,72 @@ void ClickWithClockRunning(benchmark::State& state) {
     shell().handleMessage(quietshell::kWindow, Msg::kActivate, 0, 0);
 }
 BENCHMARK(ClickWithClockRunning);
+// The same clicks with the mistake marks off (0) or on (1): on the scramble (late 0), or on a board the
+// solution with `late` tiles turned once, as towards the end of a game, where the turned tiles' groups are
+// large and the marks' floods reach far.
+void ClickMarks(benchmark::State& state) {
+    startGame(127, 127, 2);
+    if (const int late = static_cast<int>(state.range(1)); late > 0) {
+        std::memcpy(board.tiles, currentExtras().solution, kGridCells);
+        std::mt19937 rng(5);
+        for (int k = 0; k < late; ++k) {
+            std::uint8_t& v = board.tiles[rng() % 127 * kGridStride + rng() % 127];
+            v = rotateLinks(v);
+        }
+        markAllDirty();
+        updatePower();
+        flushDirtyTiles();
+        startHistory(false, currentExtras());
+    }
+    if (state.range(0) != 0) shell().setShowMistakes(true);
+    // Each cell four times in a row, so that a late board stays late.
+    std::uint64_t clicks = 0;
+    for (auto _ : state) {
+        const int c = someCells()[clicks++ / 4 % someCells().size()];
+        shell().clickCell(c / kGridStride, c % kGridStride);
+        benchmark::DoNotOptimize(board.solved);
+    }
+    shell().setShowMistakes(false);
+}
+BENCHMARK(ClickMarks)->ArgNames({"marks", "late"})->ArgsProduct({{0, 1}, {0, 300}});
+
+// A game's first hints through the Hint command (1), against the clicks that make the same turns (0):
+// the hint's choice and its lock are what it costs beyond them.
+struct Hinted {
+    int x, y;
+    std::uint8_t turns;
+};
+void Hints(benchmark::State& state) {
+    constexpr int kHints = 1500;
+    static std::vector<Hinted> hints;
+    startGame(127, 127, 2);
+    hints.clear();
+    while (hints.size() < kHints && !board.solved) {
+        shell().hint();
+        const Step* step = stepToUndo();
+        hints.push_back({step->x, step->y, step->turns});
+    }
+    int turns = 0;
+    for (const Hinted& h : hints) turns += static_cast<int>(hintMoves(h.turns));
+    for (auto _ : state) {
+        state.PauseTiming();
+        startGame(127, 127, 2);
+        state.ResumeTiming();
+        for (const Hinted& h : hints) {
+            if (state.range(0) != 0) {
+                shell().hint();
+            } else if (h.turns == 3) {
+                shell().clickCell(h.x, h.y, Turn::CounterClockwise);
+            } else {
+                for (int k = 0; k < h.turns; ++k) shell().clickCell(h.x, h.y);
+            }
+        }
+        benchmark::DoNotOptimize(board.moveCount);
+    }
+    state.counters["hints"] = static_cast<double>(hints.size());
+    state.counters["turns"] = turns;
+}
+BENCHMARK(Hints)->ArgNames({"hint"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Takes back clicks made on that board, refilled while the clock is stopped; should cost what a click does.
 void Undo(benchmark::State& state) {

@@ -38,6 +38,11 @@ void apply(const GameHistory& game, const Step& step, const Position& at) {
         case StepKind::UnlockAll:
             std::memset(at.locked, 0, kGridCells);
             break;
+        case StepKind::Hint:
+            for (int k = 0; k < step.turns; ++k) at.tiles[i] = rotateLinks(at.tiles[i]);
+            *at.moves += hintMoves(step.turns);
+            at.locked[i] = 1;
+            break;
         case StepKind::TookOver:
         case StepKind::GaveWay:
             break;
@@ -127,12 +132,34 @@ void crossToOtherGame(bool forward) {
     }
 }
 
+namespace {
+
+// A Restart in effect makes everything before it irrelevant; replaying from the latest one keeps an undo
+// next to a restart cheap however long the history.
+std::uint32_t latestRestart(const GameHistory& game, std::uint32_t position) {
+    std::uint32_t from = position;
+    while (from > 0 && keptStep(game, from - 1).kind != StepKind::Restart) --from;
+    return from;
+}
+
+}  // namespace
+
+bool lockedAtPosition(const GameHistory& game, std::uint32_t position, int x, int y) {
+    const std::uint32_t from = latestRestart(game, position);
+    bool locked = from == 0 && game.baseLocks[cellIndex(x, y)] != 0;
+    for (std::uint32_t i = from; i < position; ++i) {
+        const Step& step = keptStep(game, i);
+        const bool here = step.x == x && step.y == y;
+        if (step.kind == StepKind::UnlockAll) locked = false;
+        if (step.kind == StepKind::Lock && here) locked = !locked;
+        if (step.kind == StepKind::Hint && here) locked = true;
+    }
+    return locked;
+}
+
 void replayPosition(const GameHistory& game, std::uint8_t* tiles, std::uint8_t* locked,
                     std::uint32_t& moves) {
-    // A Restart in effect makes everything before it irrelevant; replaying from the latest one keeps an undo
-    // next to a restart cheap however long the history.
-    std::uint32_t from = game.position;
-    while (from > 0 && keptStep(game, from - 1).kind != StepKind::Restart) --from;
+    const std::uint32_t from = latestRestart(game, game.position);
     if (from > 0) {
         std::memcpy(tiles, game.startTiles, kGridCells);
         std::memset(locked, 0, kGridCells);

@@ -15,6 +15,7 @@ enum class StepKind : std::uint8_t {
     Restart,    // the game back at its start, nothing locked
     Lock,       // the lock of (x, y) toggled
     UnlockAll,  // every lock cleared
+    Hint,       // (x, y) locked and turned by `turns`, moves counted as the fewest turns; one step for Undo
     TookOver,   // first step of a game that replaced the other slot's game: undoing it brings that back
     GaveWay,    // last step of a game that the other slot's game replaced: redoing it goes there
 };
@@ -23,7 +24,8 @@ struct Step {
     StepKind kind;
     std::uint8_t x;
     std::uint8_t y;
-    std::uint8_t unused;
+    // A hint's quarter turns clockwise, 1 to 3, where three are made as one turn back; 0 for other kinds.
+    std::uint8_t turns;
 };
 static_assert(sizeof(Step) == 4, "steps are plain bytes, four each");
 
@@ -100,6 +102,11 @@ void replayPosition(const GameHistory& game, std::uint8_t* tiles, std::uint8_t* 
 // and position) and `savedLocks` as its locks, keeping `saved.extras`. With `replacing`, undoing past the
 // oldest saved step brings back the game that was on the board.
 void startSavedHistory(const GameHistory& saved, const TileLocks& savedLocks, bool replacing);
+
+// The moves a hint's `turns` count: the fewest turns either way.
+constexpr std::uint32_t hintMoves(std::uint8_t turns) { return turns == 2 ? 2u : 1u; }
+// Whether (x, y) was locked at `position` of `game`: what the locks were before the step kept there.
+bool lockedAtPosition(const GameHistory& game, std::uint32_t position, int x, int y);
 
 void clearLocks();
 void toggleLock(int x, int y);

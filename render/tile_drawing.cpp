@@ -22,12 +22,13 @@ void drawTile(std::uint8_t x, std::uint8_t y, std::uint8_t value, bool pressed) 
                   cell.look);
 }
 
-CellBlock flushDirtyTiles() {
+CellBlock flushDirtyTiles(const std::uint8_t* warnings) {
     CellBlock drawn;
     for (int x = board.originX; x < board.endX; ++x) {
         for (int y = board.originY; y < board.endY; ++y) {
             int i = cellIndex(x, y);
             if (!board.dirty[i]) continue;
+            if (warnings) boardLooks.warning[i] = warnings[i] != 0;
             drawTile(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), board.scratch[i], false);
             board.tiles[i] = board.scratch[i];
             board.dirty[i] = 0;

@@ -23,8 +23,10 @@ SheetCell sheetCellFor(std::uint8_t x, std::uint8_t y, std::uint8_t value, bool 
 void drawTile(std::uint8_t x, std::uint8_t y, std::uint8_t value, bool pressed);
 
 // Draws every dirty board cell from scratch, commits it to tiles and clears its flag; returns the block of
-// cells it drew, so that a frame can be limited to them.
-CellBlock flushDirtyTiles();
+// cells it drew, so that a frame can be limited to them. With `warnings` (one byte per cell, laid out like
+// the grids), each cell drawn first takes its warning from it: whoever changes a warning marks its cell
+// dirty.
+CellBlock flushDirtyTiles(const std::uint8_t* warnings = nullptr);
 
 // Draws every board cell again from tiles, as the board image shows them, after a change of look; the grids
 // stay as they are.

@@ -19,9 +19,11 @@ constexpr std::uint32_t kStepBytes = 4;
 // The codes a step's kind has in the file. Steps that lead to the other game are never saved.
 static_assert(static_cast<int>(StepKind::Turn) == 0 && static_cast<int>(StepKind::TurnBack) == 1 &&
                   static_cast<int>(StepKind::Restart) == 2 && static_cast<int>(StepKind::Lock) == 3 &&
-                  static_cast<int>(StepKind::UnlockAll) == 4,
+                  static_cast<int>(StepKind::UnlockAll) == 4 && static_cast<int>(StepKind::Hint) == 5,
               "the file stores a step's kind as its value");
-constexpr std::uint8_t kLastSavedKind = 4;
+constexpr std::uint8_t kLastSavedKind = 5;
+// A hint's fourth byte: its clockwise quarter turns. Every other step's is 0.
+constexpr std::uint8_t kMostHintTurns = 3;
 
 // A plain array: the CRC runs over the whole record at every save and load, and std::array indexing is a
 // call of its own in debug and fuzzing builds.
@@ -55,7 +57,8 @@ void writeU32(std::uint8_t* p, std::uint32_t v) {
 }
 
 bool isCellStep(StepKind kind) {
-    return kind == StepKind::Turn || kind == StepKind::TurnBack || kind == StepKind::Lock;
+    return kind == StepKind::Turn || kind == StepKind::TurnBack || kind == StepKind::Lock ||
+           kind == StepKind::Hint;
 }
 
 // The board's size as the block lays out its cells.
@@ -156,8 +159,9 @@ bool unpackLocks(const std::uint8_t* from, Size size, std::uint8_t* grid) {
 }
 
 bool stepAccepted(const std::uint8_t* p, Size size, Step& step) {
-    if (p[0] > kLastSavedKind || p[3] != 0) return false;
-    step = {static_cast<StepKind>(p[0]), p[1], p[2], 0};
+    if (p[0] > kLastSavedKind) return false;
+    step = {static_cast<StepKind>(p[0]), p[1], p[2], p[3]};
+    if (step.kind == StepKind::Hint ? p[3] == 0 || p[3] > kMostHintTurns : p[3] != 0) return false;
     if (isCellStep(step.kind)) return step.x < size.wide && step.y < size.high;
     return step.x == 0 && step.y == 0;
 }
@@ -370,7 +374,7 @@ bool writeExtension(FileHandle file) {
         out.u8(static_cast<std::uint8_t>(step.kind));
         out.u8(step.x);
         out.u8(step.y);
-        out.u8(0);
+        out.u8(step.turns);
         ++kept;
         if (i < game.position) ++position;
     }

@@ -1,6 +1,7 @@
 // Undo, Redo and Restart: the history's steps taken back and replayed on the board, shown as play shows them.
 #include "core/board.h"
 #include "core/history.h"
+#include "core/mistakes.h"
 #include "render/tile_drawing.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
@@ -36,6 +37,10 @@ void TorvixApp::undo() {
             stepBack();
             showLockToggled(taken.x, taken.y);
             break;
+        case StepKind::Hint:
+            stepBack();
+            playHint(taken.x, taken.y, taken.turns, false);
+            break;
         case StepKind::TookOver:
             pauseClock();
             crossToOtherGame(false);
@@ -61,6 +66,10 @@ void TorvixApp::redo() {
         case StepKind::Lock:
             stepForward();
             showLockToggled(replayed.x, replayed.y);
+            break;
+        case StepKind::Hint:
+            stepForward();
+            playHint(replayed.x, replayed.y, replayed.turns, true);
             break;
         case StepKind::GaveWay:
             pauseClock();
@@ -108,6 +117,8 @@ void TorvixApp::updateHistoryMenu() {
     WindowSystem::setMenuEnabled(hwnd, CMD_REDO, offered(stepToRedo()));
     WindowSystem::setMenuEnabled(hwnd, CMD_RESTART, gameExists());
     WindowSystem::setMenuEnabled(hwnd, CMD_UNLOCK_ALL, locks.count != 0 && !board.solved);
+    WindowSystem::setMenuEnabled(hwnd, CMD_HINT,
+                                 gameExists() && !board.solved && currentExtras().solutionKnown);
 }
 
 void TorvixApp::showRebuiltPosition(bool otherGame) {
@@ -126,7 +137,8 @@ void TorvixApp::showRebuiltPosition(bool otherGame) {
     // Marked after the flood, which unmarks cells whose stored power it finds unchanged.
     floodWithoutWin();
     markAllDirty();
-    flushDirtyTiles();
+    markWholeBoard();
+    flushDirtyTiles(mistakes.cell);
     setTitleStatus(TitleStatus::None);
     updateMoveCounter();
     updateClock();

@@ -7,6 +7,7 @@
 #include "core/board.h"
 #include "core/generator.h"
 #include "core/history.h"
+#include "core/mistakes.h"
 #include "core/power.h"
 #include "core/puzzle_code.h"
 #include "render/tile_drawing.h"
@@ -96,7 +97,8 @@ void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     render(changed);
     drawTile(x, y, value, false);
     updatePower();
-    changed.add(flushDirtyTiles());
+    if (showMistakes) markMistakesAfterTurn(column, row);
+    changed.add(flushDirtyTiles(mistakes.cell));
     // The first move starts the clock, the win stops it.
     updateClock();
     if (board.solved) {
@@ -191,7 +193,8 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     generateFromSeed(seed, made);
     markAllDirty();
     floodWithoutWin();
-    flushDirtyTiles();
+    markWholeBoard();
+    flushDirtyTiles(mistakes.cell);
     startHistory(replacing, made);
     updateClock();
     return true;
@@ -272,11 +275,17 @@ void TorvixApp::onCommand(unsigned id) {
             copyPuzzleCode();
             break;
         case CMD_NEW_FROM_CODE:
-            WindowSystem::runModalDialog(hwnd, kCodeDialogId, puzzleCodeDialogProcedure,
-                                         reinterpret_cast<LParam>(this));
+            runDialog(kCodeDialogId, puzzleCodeDialogProcedure, reinterpret_cast<LParam>(this));
             break;
         case CMD_DAILY:
             startDailyPuzzle();
+            break;
+        case CMD_HINT:
+            hint();
+            break;
+        case CMD_SHOW_MISTAKES:
+            setShowMistakes(!showMistakes);
+            writePlayerFile();
             break;
     }
 }

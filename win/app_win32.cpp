@@ -59,6 +59,7 @@ std::int32_t TorvixApp::initialize() {
     // The menu comes with the timer's item on the bar.
     if (!showTimer) setShowTimer(false);
     WindowSystem::setMenuCheck(hwnd, CMD_SHOW_TIMER, showTimer);
+    WindowSystem::setMenuCheck(hwnd, CMD_SHOW_MISTAKES, showMistakes);
     setIntegerScaling(true, integerScaling);
     clickSound = findSound(L"CLICK");
     victorySound = findSound(L"VICTORY");

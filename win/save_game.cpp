@@ -1,5 +1,6 @@
 // The options and the one saved game in the save file: what the application reads, writes and applies.
 #include "core/board.h"
+#include "core/mistakes.h"
 #include "render/tile_drawing.h"
 #include "save/player_file.h"
 #include "save/save_extension.h"
@@ -97,7 +98,9 @@ void TorvixApp::applyLoadedGame(const LoadedGame& loaded) {
     // Without a new board bitmap the copies below are skipped but the grids still settle; the next
     // device rebuild draws every cell from them.
     recreateBoardBitmap();
-    flushDirtyTiles();
+    // The saved power is what the marks take as lit, as the flush commits it.
+    markWholeBoard();
+    flushDirtyTiles(mistakes.cell);
     // After the redraw, which settles the tiles the history starts from.
     if (loaded.historyTaken) {
         startSavedHistory(loaded.saved.game, loaded.saved.locks, replacing);

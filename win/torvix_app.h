@@ -95,7 +95,10 @@ class TorvixApp {
     // Locks an unlocked tile or unlocks a locked one; a step of the history, not a move.
     void lockCell(int column, int row);
     void unlockAll();
-    // Greys Undo, Redo and Unlock all when they have nothing to do; run as the menu opens.
+    // The tile the generator's solution says is wrong, turned as clicks turn it and locked, as one step;
+    // nothing without a solution or on a solved board.
+    void hint();
+    // Greys Undo, Redo, Unlock all and Hint when they have nothing to do; run as the menu opens.
     void updateHistoryMenu();
     void onTimer(unsigned id);
     // A key pressed over the board, `repeats` times; false for a key the board does not play with.
@@ -135,6 +138,8 @@ class TorvixApp {
     void setIntegerScaling(bool set, bool value);
     // Links in the colour-blind pair or in red and green: the check mark, and the board redrawn at once.
     void setColourBlind(bool on);
+    // The mistake marks on every tile or on none: the check mark, and the board redrawn where they change.
+    void setShowMistakes(bool on);
     void onSize(int clientWidth, int clientHeight);
     void onGetMinMaxInfo(MinMaxInfo& info) const;
     void onExitSizeMove();
@@ -231,6 +236,13 @@ class TorvixApp {
     void showCursorMove(const BoardCursor& before);
     // The lock of one tile toggled and its picture redrawn.
     void showLockToggled(int column, int row);
+    // A hint's `turns` (clockwise quarter turns, 1 to 3) played as clicks, forward or taken back, with the
+    // lock put on first or taken off first when the hint put it there. Gives the turns made: forward, a
+    // turn that wins the game ends them.
+    std::uint8_t playHint(int column, int row, std::uint8_t turns, bool forward);
+    // The marks found afresh for a board just replaced (new, loaded, rebuilt), when they are shown; runs
+    // before the flush that draws them.
+    void markWholeBoard();
     void rebuildLostBoardImage();
     // drawWidth / tilesWide, or 0 while either is 0 or the board is shown below 32 pixels per tile.
     int onScreenTilePx() const;

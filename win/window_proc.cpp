@@ -56,6 +56,8 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                 case CMD_COPY_CODE:
                 case CMD_NEW_FROM_CODE:
                 case CMD_DAILY:
+                case CMD_HINT:
+                case CMD_SHOW_MISTAKES:
                     onCommand(id);
                     return 0;
             }

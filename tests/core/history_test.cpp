@@ -46,6 +46,11 @@ void play(Step step) {
         case StepKind::Lock:
             toggleLock(step.x, step.y);
             break;
+        case StepKind::Hint:
+            for (int k = 0; k < step.turns; ++k) v = rotateLinks(v);
+            board.moveCount += step.turns == 2 ? 2 : 1;
+            if (!isLocked(step.x, step.y)) toggleLock(step.x, step.y);
+            break;
         default:
             clearLocks();
             break;
@@ -92,6 +97,48 @@ TEST(HistoryRing, AnOverflowingRingKeepsTheLastStepsAndFoldsTheOlderOnesIntoItsB
     EXPECT_EQ(board.moveCount, 8 + kHistorySteps);
     EXPECT_EQ(currentGame().oldest, kFallOff);
     // The other tests of this program draw boards and expect no locks.
+    clearLocks();
+}
+
+// A hint is one step: its turns, its moves and its lock come back together at every position, and the lock
+// each hint found is known from the steps before it.
+TEST(HistoryHint, EveryPositionWithHintsReplaysAndKnowsTheLockEachHintFound) {
+    std::srand(4);
+    std::memset(&history, 0, sizeof history);
+    board.tilesWide = 9;
+    board.tilesHigh = 6;
+    resetBoard();
+    generatePuzzle();
+    scrambleBoard();
+    updatePower();
+    flushDirtyTiles();
+    startHistory(false);
+    const Step steps[] = {
+        {StepKind::Hint, 1, 1, 1}, {StepKind::Lock, 2, 2, 0}, {StepKind::Hint, 2, 2, 2},
+        {StepKind::Hint, 3, 0, 3}, {StepKind::Turn, 4, 4, 0}, {StepKind::UnlockAll, 0, 0, 0},
+        {StepKind::Hint, 2, 2, 3}, {StepKind::Lock, 1, 1, 0}, {StepKind::Restart, 0, 0, 0},
+        {StepKind::Hint, 1, 1, 2}, {StepKind::Lock, 1, 1, 0}, {StepKind::Hint, 1, 1, 1},
+    };
+    std::vector<Position> line = {now()};
+    for (const Step& step : steps) {
+        play(step);
+        line.push_back(now());
+    }
+    const GameHistory& game = currentGame();
+    for (std::uint32_t at = 0; at < std::size(steps); ++at) {
+        SCOPED_TRACE(testing::Message() << "position " << at);
+        const Step& step = steps[at];
+        if (step.kind == StepKind::Hint) {
+            EXPECT_EQ(lockedAtPosition(game, at, step.x, step.y),
+                      line[at].locked[cellIndex(step.x, step.y)] != 0);
+        }
+        while (currentGame().position > at) stepBack();
+        rebuildPosition();
+        EXPECT_TRUE(now() == line[at]);
+        while (stepToRedo()) stepForward();
+    }
+    rebuildPosition();
+    EXPECT_TRUE(now() == line.back());
     clearLocks();
 }
 

@@ -6,8 +6,8 @@ import struct
 import unittest
 from pathlib import Path
 
-from harness.screen import (COLOUR_BLIND_LIT, COLOUR_BLIND_UNLIT, GREEN, LINK_E, LINK_N, LINK_S, LINK_W, RED, Image,
-                            find_board)
+from harness.screen import (COLOUR_BLIND_LIT, COLOUR_BLIND_UNLIT, GREEN, GREY, LINK_E, LINK_N, LINK_S, LINK_W, RED,
+                            WARNING, Image, find_board)
 
 SHEET = Path(__file__).resolve().parents[2] / "res" / "tiles.bmp"
 TILE = 32
@@ -39,7 +39,17 @@ def swapped(line, swap):
     return b"".join(swap.get(line[i : i + 3], line[i : i + 3]) for i in range(0, len(line), 3))
 
 
-def board_picture(values, source, pressed=(), swap=None):
+def striped(part, row):
+    """One row of a tile's picture with the warning look: the grey body in orange stripes four pixels of x + y
+    wide, as the game makes that look from the sheet."""
+    grey, out = bytes(GREY), bytearray(part)
+    for x in range(TILE):
+        if part[3 * x : 3 * x + 3] == grey and (x + row) // 4 % 2 == 0:
+            out[3 * x : 3 * x + 3] = bytes(WARNING)
+    return bytes(out)
+
+
+def board_picture(values, source, pressed=(), swap=None, warned=()):
     """The board bitmap the game keeps: one sheet cell per tile, at 32 px. values maps (column, row) to a value."""
     columns, rows = max(x for x, _ in values) + 1, max(y for _, y in values) + 1
     lines = []
@@ -52,7 +62,8 @@ def board_picture(values, source, pressed=(), swap=None):
                     PRESSED if at in pressed else NORMAL)
                 line = SHEET_ROWS[(values[at] & 31) * TILE + y]
                 part = line[look * TILE * 3 : (look + 1) * TILE * 3]
-                parts.append(swapped(part, swap) if swap else part)
+                part = swapped(part, swap) if swap else part
+                parts.append(striped(part, y) if at in warned else part)
             lines.append(b"".join(parts))
     return Image(columns * TILE, rows * TILE, b"".join(lines))
 
@@ -155,6 +166,19 @@ class BoardReaderTest(unittest.TestCase):
                 rest = {at for at in values if at not in pressed}
                 self.assertEqual({at: (view.cells[at].has_body, view.cells[at].links) for at in rest},
                                  {at: (True, values[at] & 15) for at in rest})
+
+    def test_reads_warned_tiles_as_bodies_with_their_links_and_tells_them_apart(self):
+        values = with_lines(random_values(8, 4, 11), columns=(3,), links=VERTICAL)
+        values[(4, 1)] |= POWERED  # the source
+        warned = {(0, 0), (3, 1), (7, 3), (4, 2), (5, 2)}
+        for scale, client in ((1, (256, 128)), (2, (600, 300)), (1.37, (360, 200))):
+            with self.subTest(scale=scale):
+                picture, _ = client_picture(board_picture(values, (4, 1), warned=warned), client, scale)
+                view = find_board(picture, 8, 4)
+                self.assertIsNotNone(view, "no board found")
+                self.assertEqual({at for at, cell in view.cells.items() if cell.warned}, warned)
+                self.assertEqual({at: (cell.has_body, cell.links) for at, cell in view.cells.items()},
+                                 {at: (True, v & 15) for at, v in values.items()})
 
     def test_finds_no_board_of_another_size(self):
         values = with_lines(random_values(6, 3, 1), columns=(2,), links=VERTICAL)

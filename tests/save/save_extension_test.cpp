@@ -228,7 +228,9 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
         {"more steps than the ring holds", word(kHistoryAt + 4, kHistorySteps + 1), true, false},
         {"position past the last step", word(kHistoryAt + 8, 10), true, false},
         {"position one step back", word(kHistoryAt + 8, 7), true, false},
-        {"a step that leads to another game", byte(kStepsAt + 4 * 7, 5), true, false},
+        {"a step that leads to another game",
+         byte(kStepsAt + 4 * 7, static_cast<std::uint8_t>(StepKind::TookOver)), true, false},
+        {"a lock made a hint without turns", byte(kStepsAt + 4 * 7, 5), true, false},
         {"a turn outside the board", byte(kStepsAt + 4 * 4 + 1, kWide), true, false},
         {"a restart with a cell", byte(kStepsAt + 4 * 3 + 1, 1), true, false},
         {"a step's padding byte", byte(kStepsAt + 3, 1), true, false},
@@ -267,6 +269,54 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
             const std::size_t end = kBlockAt + get32(file, kBlockAt + 6);
             set32(file, kBlockAt + 14, save_bytes::crc32(file.data() + kBlockAt + 18, end - kBlockAt - 18));
         }
+        EXPECT_EQ(blockTaken(file), c.taken);
+    }
+}
+
+// Hints on a locked and an unlocked tile, one of them taken back: each is one step of four bytes, the fourth
+// its clockwise quarter turns.
+TEST_F(SaveExtensionTest, HintsAreSavedWithTheirTurnsAndABlockWithAWrongOneIsRefused) {
+    std::memset(&history, 0, sizeof history);
+    fillBoard();
+    startHistory(false);
+    recordStep({StepKind::Lock, 2, 1, 0});
+    recordStep({StepKind::Hint, 2, 1, 3});
+    recordStep({StepKind::Hint, 5, 4, 2});
+    recordStep({StepKind::Hint, 0, 3, 1});
+    stepBack();
+    settleBoard();
+    const Bytes saved = saveNow();
+    EXPECT_EQ(Bytes(saved.begin() + kStepsAt, saved.begin() + kStepsAt + 16),
+              (Bytes{3, 2, 1, 0, 5, 2, 1, 3, 5, 5, 4, 2, 5, 0, 3, 1}));
+    ASSERT_TRUE(blockTaken(saved));
+    ASSERT_EQ(loaded.game.kept, 4u);
+    EXPECT_EQ(loaded.game.position, 3u);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const Step& a = keptStep(loaded.game, i);
+        const Step& b = keptStep(currentGame(), i);
+        EXPECT_TRUE(a.kind == b.kind && a.x == b.x && a.y == b.y && a.turns == b.turns) << "step " << i;
+    }
+    EXPECT_EQ(loaded.locks.count, 2u);
+
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::uint8_t value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a hint without turns", kStepsAt + 4 + 3, 0, false},
+        {"a hint of seven turns, which leave the tile where three do", kStepsAt + 4 + 3, 7, false},
+        {"a hint of other turns than its tile took", kStepsAt + 8 + 3, 1, false},
+        {"a hint outside the board", kStepsAt + 8 + 1, kWide, false},
+        {"the redone hint's turns changed", kStepsAt + 12 + 3, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = saved;
+        file[c.at] = c.value;
+        const std::size_t end = kBlockAt + get32(file, kBlockAt + 6);
+        set32(file, kBlockAt + 14, save_bytes::crc32(file.data() + kBlockAt + 18, end - kBlockAt - 18));
         EXPECT_EQ(blockTaken(file), c.taken);
     }
 }

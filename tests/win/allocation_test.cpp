@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/board.h"
+#include "core/history.h"
 #include "tests/support/quiet_audio_engine.h"
 #include "tests/support/quiet_shell.h"
 #include "tests/win/one_click_from_win.h"
@@ -45,6 +46,8 @@ std::uint32_t playAGame(TorvixApp& app) {
     app.hwnd = kWindow;
     app.clickSound = app.victorySound = {kSound, sizeof kSound};
     counting = true;
+    // The mistake marks follow every click, undo and new game below until they are switched off.
+    app.handleMessage(kWindow, Msg::kCommand, CMD_SHOW_MISTAKES, 0);
     app.handleMessage(kWindow, Msg::kCommand, CMD_START_GAME, 0);
     // The clock counts while the window is active; each look at the quiet clock moves it on.
     app.handleMessage(kWindow, Msg::kActivate, 1, 0);
@@ -61,6 +64,14 @@ std::uint32_t playAGame(TorvixApp& app) {
     }
     for (unsigned command :
          {CMD_RESTART, CMD_UNDO, CMD_REDO, CMD_UNDO, CMD_START_GAME, CMD_UNDO, CMD_REDO, CMD_UNDO})
+        app.handleMessage(kWindow, Msg::kCommand, command, 0);
+    // Hints, each turn of them played as a click is; the last taken back and given again, its turns shown
+    // twice more.
+    for (int i = 0; i < 3; ++i) app.handleMessage(kWindow, Msg::kCommand, CMD_HINT, 0);
+    const Step* hint = stepToUndo();
+    const std::uint32_t hintTurnsRetaken =
+        !board.solved && hint && hint->kind == StepKind::Hint ? 2 * hintMoves(hint->turns) : 0;
+    for (unsigned command : {CMD_UNDO, CMD_REDO, CMD_HINT})
         app.handleMessage(kWindow, Msg::kCommand, command, 0);
     // Locks: a middle click, a Shift+click, a click on the locked tile, Unlock all and its undo.
     app.handleMessage(kWindow, Msg::kMiddleButtonDown, 0, static_cast<LParam>(100 << 16 | 100));
@@ -83,7 +94,7 @@ std::uint32_t playAGame(TorvixApp& app) {
          {Key::kHome, Key::kRight, Key::kReturn, Key::kDown, Key::kLeft, Key::kReturn, Key::kUp})
         app.handleMessage(kWindow, Msg::kKeyDown, key, 3);
     // Random clicks seldom solve a board; the win is played out on one that a click solves.
-    std::uint32_t moves = board.moveCount + 2 * kTakenBack;
+    std::uint32_t moves = board.moveCount + 2 * kTakenBack + hintTurnsRetaken;
     if (!board.solved) {
         const BoardCell leaf = layOneClickFromWin();
         app.clickCell(leaf.column, leaf.row);
@@ -94,6 +105,7 @@ std::uint32_t playAGame(TorvixApp& app) {
     for (int i = 0; i < 1000; ++i) app.handleMessage(kWindow, Msg::kTimer, TIMER_SPIN, 0);
     app.handleMessage(kWindow, Msg::kPaint, 0, 0);
     app.handleMessage(kWindow, Msg::kCommand, CMD_INTEGER_SCALING, 0);
+    app.handleMessage(kWindow, Msg::kCommand, CMD_SHOW_MISTAKES, 0);
     counting = false;
     return moves;
 }

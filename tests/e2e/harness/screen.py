@@ -20,8 +20,13 @@ BLUE = (0, 0, 255)
 # The links with Options -> Colour-blind colours on: lit, then unlit. Everything else keeps its colour.
 COLOUR_BLIND_LIT = (0, 255, 136)
 COLOUR_BLIND_UNLIT = (192, 0, 240)
+# Options -> Show mistakes stripes the body of a tile that is certainly wrong in orange; a locked one's
+# stripes are darker, as its grey is.
+WARNING = (255, 128, 0)
+WARNING_LOCKED = (127, 64, 0)
 PALETTE = {BLACK: "black", GREY: "grey", RED: "red", GREEN: "green", YELLOW: "yellow", BLUE: "blue",
-           COLOUR_BLIND_LIT: "colour-blind lit", COLOUR_BLIND_UNLIT: "colour-blind unlit"}
+           COLOUR_BLIND_LIT: "colour-blind lit", COLOUR_BLIND_UNLIT: "colour-blind unlit", WARNING: "warning",
+           WARNING_LOCKED: "warning locked"}
 # A link's colour in either palette: the reader reads both.
 LIT = (GREEN, COLOUR_BLIND_LIT)
 UNLIT = (RED, COLOUR_BLIND_UNLIT)
@@ -213,6 +218,12 @@ class Cell:
     def unpowered(self):
         return any(self.count(colour) for colour in UNLIT)
 
+    @property
+    def warned(self):
+        """The body shows the warning stripes: of a 32-pixel tile they cover over a hundred pixels at any size."""
+        stripes = self.count(WARNING) + self.count(WARNING_LOCKED)
+        return stripes * 8 >= sum(self.colours.values())
+
 
 @dataclasses.dataclass
 class BoardView:
@@ -347,7 +358,9 @@ def find_board(image, columns, rows):
                 if any(seen.get(colour, 0) for colour in LIT + UNLIT):
                     links |= bit
             corners = [codes.count(native(corner, x0, y0, grown=False)) for corner in BODY_CORNERS]
-            body = all(seen.get(GREY, 0) * 10 >= sum(seen.values()) * 9 for seen in corners)
+            # A warned body is striped: its corners hold stripes beside the grey.
+            body = all((seen.get(GREY, 0) + seen.get(WARNING, 0) + seen.get(WARNING_LOCKED, 0)) * 10
+                       >= sum(seen.values()) * 9 for seen in corners)
             view.cells[(column, row)] = Cell(codes.count(cell_rect), links, body)
     return view
 
