@@ -1,5 +1,7 @@
 """Help for a stuck player: the H key's hint on the board on the screen, and the warning look of Show mistakes."""
 
+import re
+
 from cases.dialogs import keys
 from cases.lock import locked_cells
 from cases.save import CMD_LOAD, comb, saved_game
@@ -62,7 +64,10 @@ class HelpTest(GameTestCase):
         # A hint turns one tile, so no more hints than tiles win any board; a solved board ignores the rest.
         keys(session, "h", repeat=columns * rows)
         self.wait_glow(session, board.rect)
-        self.assertEqual(session.window()["title"], "Torvix")
+        # Every hint takes the fewest turns, so the win comes in at par; a helped win sets no best.
+        won = re.fullmatch(r"Torvix - solved in (\d+) moves? \(par (\d+)\), \d+:\d\d", session.window()["title"])
+        self.assertIsNotNone(won, session.window()["title"])
+        self.assertEqual(won.group(1), won.group(2), "moves against par")
 
     def test_a_loop_turned_on_purpose_shows_the_warning_look_and_one_turn_back_takes_it_off(self):
         session = self.start_game()
