@@ -140,6 +140,7 @@ void TorvixApp::showLockToggled(int column, int row) {
 }
 
 void TorvixApp::stopCelebration() {
+    device.endGlow();
     WindowSystem::stopTimer(hwnd, TIMER_GLOW);
     WindowSystem::stopTimer(hwnd, TIMER_IDLE);
     WindowSystem::stopTimer(hwnd, TIMER_SPIN);

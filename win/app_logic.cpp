@@ -78,7 +78,7 @@ void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     drawTile(x, y, pressedLook(value, turn), true);
     CellBlock changed;
     changed.add(column, row);
-    renderCells(changed);
+    render(changed);
     drawTile(x, y, value, false);
     updatePower();
     changed.add(flushDirtyTiles());
@@ -172,7 +172,7 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
 bool TorvixApp::recreateBoardBitmap() {
     stopCelebration();
     if (createDeviceResources() < 0) return false;
-    if (!replaceBoardBitmap()) return false;
+    if (!remakeBoardBitmap()) return false;
     fitWindow(preferredTilePx);
     return true;
 }
@@ -234,7 +234,7 @@ void TorvixApp::setColourBlind(bool on) {
     WindowSystem::setMenuCheck(hwnd, CMD_COLOUR_BLIND, on);
     boardLooks.palette = on ? LinkPalette::ColourBlind : LinkPalette::Standard;
     // Before the first game there is no board image to redraw; the first game draws in the palette.
-    if (!boardBitmap) return;
+    if (!device.has(DevicePart::BoardBitmap)) return;
     redrawAllTiles();
     // A won board keeps its glow, in the new colours.
     render(board.solved != 0);
@@ -259,7 +259,7 @@ void TorvixApp::onTimer(unsigned id) {
 void TorvixApp::rebuildLostBoardImage() {
     // After a lost device the next board image is redrawn whole from scratch, committing every cell.
     // That has to happen before a tile is turned, or the turn would be overwritten by the old value.
-    if (!boardBitmap) createDeviceResources();
+    if (!device.has(DevicePart::BoardBitmap)) createDeviceResources();
 }
 
 int TorvixApp::onScreenTilePx() const {

@@ -96,14 +96,17 @@ TEST_F(Game, NewGameWithoutABoardBitmapKeepsTheOldGameButStopsTheCelebration) {
         log().clear();
 
         EXPECT_EQ(send(Msg::kCommand, CMD_START_GAME), 0);
-        Strings expected = {"setTitle Torvix", "stopTimer 1", "stopTimer 2", "stopTimer 3",
-                            "createDeviceResources"};
-        if (!deviceFails) expected.push_back("replaceBoardBitmap 20x10");
-        expected.push_back("render glow=0");
+        // Nothing is drawn: the frame after the command tries the device again, which fails again or, missing
+        // its board bitmap, is discarded whole for the next frame to make anew.
+        Strings expected = {"setTitle Torvix", "stopTimer 1", "stopTimer 2", "stopTimer 3"};
+        if (deviceFails)
+            expected.insert(expected.end(), {"createDeviceResources", "createDeviceResources"});
+        else
+            expected.insert(expected.end(), {"replaceBoardBitmap 20x10", "discardDeviceResources"});
         EXPECT_EQ(fake::actions(), expected);
         EXPECT_TRUE(sameBoard(board, *before));
         EXPECT_TRUE(fake::state().timers.empty());
-        EXPECT_EQ(app.boardBitmap, nullptr);
+        EXPECT_FALSE(app.device.has(DevicePart::BoardBitmap));
         EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: 5");
     }
 }
@@ -201,6 +204,7 @@ TEST_F(Game, ColourBlindColoursRedrawTheWholeBoardInTheirLookAtOnce) {
 }
 
 TEST_F(Game, PaintDrawsWithoutGlowAndUnhandledMessagesGetDefaultHandling) {
+    dragTo(0, 0, 1280, 640);
     EXPECT_EQ(send(Msg::kPaint), 0);
     EXPECT_EQ(log(), (Strings{"beginPaint", "render glow=0", "endPaint"}));
     log().clear();

@@ -366,7 +366,7 @@ TEST_F(Loading, ABoardBitmapThatCannotBeMadeLeavesGridsTheNextDeviceDrawsFrom) {
     fake::state().failBoardBitmap = true;
     send(Msg::kCommand, CMD_LOAD);
     EXPECT_EQ(fake::state().title, "Torvix - loaded");
-    EXPECT_EQ(app.boardBitmap, nullptr);
+    EXPECT_FALSE(app.device.has(DevicePart::BoardBitmap));
     for (int x = 0; x < 20; ++x) {
         for (int y = 0; y < 10; ++y) {
             int i = cellIndex(x, y);
