@@ -126,6 +126,7 @@ void TorvixApp::showRebuiltPosition(bool otherGame) {
     updatePower();
     markAllDirty();
     flushDirtyTiles();
+    mapStale = true;
     setTitleStatus(nullptr);
     updateMoveCounter();
     render(false);

@@ -56,6 +56,7 @@ std::int32_t TorvixApp::initialize() {
 
     WindowSystem::setMenuCheck(hwnd, CMD_SOUND, soundOn);
     setColourBlind(colourBlind);
+    setLargeBoards(largeBoards);
     setIntegerScaling(true, integerScaling);
     clickSound = findSound(L"CLICK");
     victorySound = findSound(L"VICTORY");

@@ -48,6 +48,11 @@ void invalidateRect(WindowHandle, const Rect&) {}
 Rect beginPaint(WindowHandle) { return {0, 0, 0, 0}; }
 void endPaint(WindowHandle) {}
 void sleepMs(unsigned) {}
+void setScrollInfo(WindowHandle, ViewAxis, const ScrollBarInfo&) {}
+Point screenToClient(WindowHandle, Point screen) { return screen; }
+unsigned wheelScrollLines() { return 3; }
+void captureMouse(WindowHandle) {}
+void releaseMouse() {}
 // Held for every other Enter, so that keys turn tiles both ways.
 bool shiftDown() {
     static bool held = false;
@@ -147,3 +152,4 @@ std::int32_t TorvixApp::presentFrame(const FramePlan& plan, const PixelRect*, in
 }
 void TorvixApp::resizeRenderTarget(int, int) {}
 void copySheetCell(int, int, int, int, TileLook) {}
+void TorvixApp::uploadMapBlocks(const CellBlock&, const std::uint32_t*, int) {}
