@@ -76,6 +76,7 @@ void TorvixApp::setLargeBoards(bool on) {
     }
     // Without the view the window fits the board as it always has: a board the screen cannot hold is shown
     // whole, scaled down, as a loaded larger game is.
+    placeMapNow();
     updateScrollBars();
     fitWindow(preferredTilePx);
     const Rect client = WindowSystem::clientRect(hwnd);

@@ -87,7 +87,12 @@ void TorvixApp::computeLayout(int clientWidth, int clientHeight) {
         view.setIntegerScaling(integerScaling);
         // Fitted always means the whole board in view, however small that makes its tiles.
         view.setMayShrink(true);
+        const int wasWidth = view.clientWidth(), wasHeight = view.clientHeight();
         view.setClient(clientWidth, clientHeight);
+        // A scroll bar takes its room from the client's far edge, under which the board stays put, so that
+        // a zoom keeps the tile under the pointer.
+        if (settingScrollBars)
+            view.scrollBy(clientWidth / 2 - wasWidth / 2, clientHeight / 2 - wasHeight / 2);
         takeViewLayout();
         return;
     }
