@@ -264,6 +264,8 @@ void TorvixApp::onGetMinMaxInfo(MinMaxInfo& info) const {
 void TorvixApp::onExitSizeMove() {
     // The user sized nothing; the tile size a maximised window shows is not one to come back to.
     if (WindowSystem::isMaximised(hwnd)) return;
+    // Nor is a zoom: only a board fitted to the window says what size its tiles should be.
+    if (largeBoards && !view.fitted()) return;
     const std::int32_t before = preferredTilePx;
     if (integerScaling && !largeBoards && board.tilesWide != 0 && board.tilesHigh != 0) {
         Rect client = WindowSystem::clientRect(hwnd);
