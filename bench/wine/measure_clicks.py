@@ -48,6 +48,8 @@ BOARDS = {  # name: (tiles wide, tiles high, on-screen tile px)
     "20x10": (20, 10, 64),
     "64x64": (64, 64, 32),
     "127x127": (127, 127, 32),
+    # The client of --view's zoomed 127 x 127 board on a 1280 x 1024 screen, near enough, without the view.
+    "30x30": (30, 30, 32),
 }
 # No damage for this long after a click: the picture has settled. A whole frame of a large client takes the
 # software rasteriser over a second, and its damage arrives only when it is done, so the wait grows with the
