@@ -180,6 +180,25 @@ TEST_F(View, TheLargestBoardIsPlayedInItsFarCorner) {
     EXPECT_EQ(board.tiles[cellIndex(column, 126)] & kLinkMask, turned & kLinkMask);
 }
 
+TEST_F(View, AResizeThatBringsABarLeavesTheTargetAndTheLayoutAtTheClientLeft) {
+    send(Msg::kCommand, CMD_LARGE_BOARDS);
+    newGameOfSize(60, 12);
+    fake::userSetsWindow(windowWithClient(0, 0, 900, 600));
+    send(Msg::kCommand, CMD_ZOOM_IN);
+    ASSERT_EQ(app.view.zoomTilePx(), 32);
+    ASSERT_TRUE(fake::scrollBarShown(bar(0)));
+    ASSERT_FALSE(fake::scrollBarShown(bar(1)));
+    // Too low for the board's 384 pixels beside the horizontal bar: the vertical one comes too.
+    fake::userSetsWindow(windowWithClient(0, 0, 900, 380));
+    EXPECT_TRUE(fake::scrollBarShown(bar(1)));
+    EXPECT_EQ(client().width(), 900 - 17);
+    EXPECT_EQ(app.view.clientWidth(), client().width());
+    EXPECT_EQ(app.view.clientHeight(), client().height());
+    EXPECT_EQ(
+        fake::events({"resizeRenderTarget"}).back(),
+        "resizeRenderTarget " + std::to_string(client().width()) + " " + std::to_string(client().height()));
+}
+
 TEST_F(View, APressOnTheMapMovesTheViewAndTurnsNoTile) {
     largestGame();
     send(Msg::kCommand, CMD_ZOOM_IN);
