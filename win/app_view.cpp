@@ -11,7 +11,8 @@
 
 namespace {
 
-// The map's looks, as B, G, R, A in memory: a lit tile, a dark one and a locked one, lit or not.
+// The map's looks as 0xAARRGGBB, which is B, G, R, A in memory: a lit tile, a dark one and a locked one,
+// lit or not.
 constexpr std::uint32_t kMapLit = 0xFFF0C040;
 constexpr std::uint32_t kMapDark = 0xFF303848;
 constexpr std::uint32_t kMapLocked = 0xFF9068C0;
@@ -20,11 +21,8 @@ constexpr std::uint32_t kMapLocked = 0xFF9068C0;
 // blocks being uploaded, never allocated.
 std::uint32_t mapPixels[kGridCells];
 
-// The SB_ codes of WM_HSCROLL and WM_VSCROLL.
-constexpr unsigned kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4,
-                   kThumbTrack = 5, kTop = 6, kBottom = 7;
-
 bool scrollActionOf(unsigned code, ScrollAction& action) {
+    using namespace ScrollCode;
     switch (code) {
         case kLineUp:
             action = ScrollAction::LineBack;

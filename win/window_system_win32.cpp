@@ -23,6 +23,10 @@ static_assert(Msg::kHorizontalScroll == WM_HSCROLL && Msg::kVerticalScroll == WM
               Msg::kMouseMove == WM_MOUSEMOVE && Msg::kLeftButtonUp == WM_LBUTTONUP &&
               Msg::kMouseWheel == WM_MOUSEWHEEL && Msg::kMouseHorizontalWheel == WM_MOUSEHWHEEL &&
               Msg::kCaptureChanged == WM_CAPTURECHANGED && kControlHeld == MK_CONTROL && Key::kTab == VK_TAB);
+static_assert(ScrollCode::kLineUp == SB_LINEUP && ScrollCode::kLineDown == SB_LINEDOWN &&
+              ScrollCode::kPageUp == SB_PAGEUP && ScrollCode::kPageDown == SB_PAGEDOWN &&
+              ScrollCode::kThumbPosition == SB_THUMBPOSITION && ScrollCode::kThumbTrack == SB_THUMBTRACK &&
+              ScrollCode::kTop == SB_TOP && ScrollCode::kBottom == SB_BOTTOM);
 static_assert(kWheelNotch == WHEEL_DELTA && kWheelPageScroll == WHEEL_PAGESCROLL);
 static_assert(SizingEdge::kLeft == WMSZ_LEFT && SizingEdge::kBottomRight == WMSZ_BOTTOMRIGHT &&
               SizingEdge::kTopRight == WMSZ_TOPRIGHT && SizingEdge::kBottom == WMSZ_BOTTOM);

@@ -80,6 +80,18 @@ constexpr unsigned kRight = 0x27;
 constexpr unsigned kDown = 0x28;
 }  // namespace Key
 
+// What a scroll bar asks for (the SB_ codes of the scroll messages' low word).
+namespace ScrollCode {
+constexpr unsigned kLineUp = 0;
+constexpr unsigned kLineDown = 1;
+constexpr unsigned kPageUp = 2;
+constexpr unsigned kPageDown = 3;
+constexpr unsigned kThumbPosition = 4;
+constexpr unsigned kThumbTrack = 5;
+constexpr unsigned kTop = 6;
+constexpr unsigned kBottom = 7;
+}  // namespace ScrollCode
+
 // Edge codes of a sizing drag (the WMSZ_ values).
 namespace SizingEdge {
 constexpr unsigned kLeft = 1;

@@ -20,7 +20,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-constexpr unsigned kLineDown = 1, kThumbTrack = 5, kBottom = 7;
+using ScrollCode::kBottom;
+using ScrollCode::kLineDown;
+using ScrollCode::kThumbTrack;
 
 LParam packed(int x, int y) {
     return static_cast<LParam>((static_cast<std::uint32_t>(y) & 0xFFFF) << 16 |
