@@ -162,11 +162,7 @@ std::int32_t TorvixApp::makeDevicePart(DevicePart part) {
             return S_OK;
         }
         case DevicePart::TileSheets: {
-            // Made into plain pointers, then owned by the references, the failed part's too.
-            ID2D1Bitmap* made[kTileLooks] = {};
-            const HRESULT hr = makeTileSheets(o.renderTarget.Get(), made);
-            for (int i = 0; i < kTileLooks; ++i) o.tileSheets[i].Attach(made[i]);
-            return hr;
+            return makeTileSheets(o.renderTarget.Get(), o.tileSheets);
         }
         case DevicePart::Context:
             return o.renderTarget.As(&o.deviceContext);

@@ -1,5 +1,5 @@
 // Clicks, commands, timers, the title suffix and the move counter: the game's side of the window.
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <cwchar>
 #include <iterator>
@@ -16,12 +16,23 @@
 
 TorvixApp* theApp = nullptr;
 
-const wchar_t* const kTitleSaved = L" - saved";
-const wchar_t* const kTitleSaveFailed = L" - save failed";
-const wchar_t* const kTitleLoaded = L" - loaded";
-const wchar_t* const kTitleLoadFailed = L" - load failed";
-
 namespace {
+
+const wchar_t* suffixOf(TitleStatus status) {
+    switch (status) {
+        case TitleStatus::Saved:
+            return L" - saved";
+        case TitleStatus::SaveFailed:
+            return L" - save failed";
+        case TitleStatus::Loaded:
+            return L" - loaded";
+        case TitleStatus::LoadFailed:
+            return L" - load failed";
+        case TitleStatus::None:
+            break;
+    }
+    return L"";
+}
 
 // "Moves: " leaves eight digits in the 16-unit counter text.
 constexpr std::uint32_t kLargestShownMoveCount = 99999999;
@@ -62,7 +73,7 @@ void TorvixApp::clickCell(int column, int row, Turn turn) {
 
 void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     rebuildLostBoardImage();
-    setTitleStatus(nullptr);
+    setTitleStatus(TitleStatus::None);
     board.moveCount += static_cast<std::uint32_t>(moves);
     updateMoveCounter();
     if (soundOn) audio.playSound();
@@ -105,21 +116,27 @@ void TorvixApp::spinRandomTile() {
     render(true);
 }
 
-void TorvixApp::setTitleStatus(const wchar_t* suffix) {
-    if (suffix == titleStatus) return;
-    titleStatus = suffix;
+void TorvixApp::setTitleStatus(TitleStatus status) {
+    if (status == titleStatus) return;
+    titleStatus = status;
     if (!hwnd) return;
     wchar_t title[32] = L"Torvix";
-    if (suffix) std::wcsncat(title, suffix, std::size(title) - std::wcslen(title) - 1);
+    std::wcsncat(title, suffixOf(status), std::size(title) - std::wcslen(title) - 1);
     WindowSystem::setTitle(hwnd, title);
 }
 
 void TorvixApp::updateMoveCounter() {
     if (board.moveCount == shownMoves) return;
     shownMoves = board.moveCount;
-    wchar_t text[16];
     std::uint32_t shown = shownMoves < kLargestShownMoveCount ? shownMoves : kLargestShownMoveCount;
-    std::swprintf(text, std::size(text), L"Moves: %u", static_cast<unsigned>(shown));
+    // to_chars rather than swprintf: the mingw runtime's wide printf and its float formatting would add
+    // some 20 KB to an exe that only ever prints this one number.
+    char digits[10];
+    char* digitsEnd = std::to_chars(std::begin(digits), std::end(digits), shown).ptr;
+    wchar_t text[16] = L"Moves: ";
+    wchar_t* out = text + std::wcslen(text);
+    for (const char* digit = digits; digit != digitsEnd; ++digit) *out++ = static_cast<wchar_t>(*digit);
+    *out = L'\0';
     setMoveCounterText(text);
 }
 
@@ -145,7 +162,7 @@ bool TorvixApp::newGameFromSeed(std::uint32_t seed, std::uint8_t wide, std::uint
 bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     // A game in progress can be taken back; a won one, or none at all, cannot.
     const bool replacing = !board.solved;
-    setTitleStatus(nullptr);
+    setTitleStatus(TitleStatus::None);
     if (!recreateBoardBitmap()) return false;
     writeSettings(kNoFile);
     resetBoard();
@@ -162,10 +179,17 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     made.daily = daily;
     generateFromSeed(seed, made);
     markAllDirty();
-    updatePower();
+    floodWithoutWin();
     flushDirtyTiles();
     startHistory(replacing, made);
     return true;
+}
+
+void TorvixApp::floodWithoutWin() {
+    updatePower();
+    // Only a turn wins: a board laid out or brought back fully joined is played on, as a load leaves one,
+    // rather than taking no more clicks with no celebration to say why.
+    board.solved = 0;
 }
 
 bool TorvixApp::recreateBoardBitmap() {
@@ -189,7 +213,7 @@ void TorvixApp::onCommand(unsigned id) {
             render(false);
             break;
         case CMD_SAVE:
-            setTitleStatus(saveGame() ? kTitleSaved : kTitleSaveFailed);
+            setTitleStatus(saveGame() ? TitleStatus::Saved : TitleStatus::SaveFailed);
             break;
         case CMD_LOAD:
             onLoad();
@@ -285,7 +309,7 @@ void TorvixApp::onLoad() {
     const bool loaded = loadGame();
     // A loaded game is played like a new one: after a win the prepared sound is the victory's.
     if (loaded) prepareSound(clickSound);
-    setTitleStatus(loaded ? kTitleLoaded : kTitleLoadFailed);
+    setTitleStatus(loaded ? TitleStatus::Loaded : TitleStatus::LoadFailed);
     // Whatever the outcome, the header then says what is in effect.
     writeSettings(kNoFile);
     render(false);

@@ -41,11 +41,9 @@ constexpr std::uint32_t kOverlappedWindowStyle = 0x00CF0000;
 constexpr std::uint32_t kDefaultDpi = 96;
 constexpr std::uint32_t kNothingShown = 0xFFFFFFFF;
 
-// The four title suffixes; titleStatus compares them by address, so each exists once.
-extern const wchar_t* const kTitleSaved;
-extern const wchar_t* const kTitleSaveFailed;
-extern const wchar_t* const kTitleLoaded;
-extern const wchar_t* const kTitleLoadFailed;
+// What the title says after "Torvix": the outcome of the last Save or Load, until a change the save file does
+// not hold yet.
+enum class TitleStatus : std::uint8_t { None, Saved, SaveFailed, Loaded, LoadFailed };
 
 class TorvixApp {
   public:
@@ -64,7 +62,7 @@ class TorvixApp {
     bool cellAtPoint(int x, int y, BoardCell& cell) const;
     void clickCell(int column, int row, Turn turn = Turn::Clockwise);
     void spinRandomTile();
-    void setTitleStatus(const wchar_t* suffix);
+    void setTitleStatus(TitleStatus status);
     void updateMoveCounter();
     // A new game of the current size (cut to what the screen holds) from a seed drawn from rand().
     void newGame();
@@ -173,7 +171,7 @@ class TorvixApp {
     bool showMistakes = PlayerOptions{}.showMistakes;
     // The records, and the options as last read or written.
     PlayerData player;
-    const wchar_t* titleStatus = nullptr;
+    TitleStatus titleStatus = TitleStatus::None;
     std::uint32_t shownMoves = kNothingShown;
     // What the device holds and what the next frame may do with the target's picture.
     DeviceState device;
@@ -197,6 +195,9 @@ class TorvixApp {
     // The history's position put on the board and drawn whole; `otherGame` when it is the other slot's game,
     // whose size may differ.
     void showRebuiltPosition(bool otherGame);
+    // The power of a position that no turn reached (a new game, a Restart, a position brought back): a fully
+    // joined one is lit but not won.
+    void floodWithoutWin();
     void stopCelebration();
     // The outline drawn away from where it was and where it is now.
     void showCursorMove(const BoardCursor& before);

@@ -16,7 +16,7 @@ using Strings = std::vector<std::string>;
 using Game = ShellTest;
 
 TEST_F(Game, FirstGameFitsTheWindowShowsZeroMovesAndDrawsEveryCell) {
-    app.titleStatus = kTitleLoaded;
+    app.titleStatus = TitleStatus::Loaded;
     app.preferredTilePx = 32;
     EXPECT_EQ(send(Msg::kCommand, CMD_START_GAME), 0);
 
@@ -85,7 +85,7 @@ TEST_F(Game, NewGameWithoutABoardBitmapKeepsTheOldGameButStopsTheCelebration) {
         board.moveCount = 5;
         app.updateMoveCounter();
         fake::state().timers = {TIMER_GLOW, TIMER_IDLE, TIMER_SPIN};
-        app.titleStatus = kTitleSaved;
+        app.titleStatus = TitleStatus::Saved;
         if (deviceFails) {
             app.discardDeviceResources();
             fake::state().failDeviceResources = true;
@@ -112,13 +112,13 @@ TEST_F(Game, NewGameWithoutABoardBitmapKeepsTheOldGameButStopsTheCelebration) {
 }
 
 TEST_F(Game, TitleIsRewrittenOnlyWhenItsSuffixChanges) {
-    app.setTitleStatus(kTitleSaved);
-    app.setTitleStatus(kTitleSaved);
-    app.setTitleStatus(kTitleSaveFailed);
-    app.setTitleStatus(kTitleLoaded);
-    app.setTitleStatus(kTitleLoadFailed);
-    app.setTitleStatus(nullptr);
-    app.setTitleStatus(nullptr);
+    app.setTitleStatus(TitleStatus::Saved);
+    app.setTitleStatus(TitleStatus::Saved);
+    app.setTitleStatus(TitleStatus::SaveFailed);
+    app.setTitleStatus(TitleStatus::Loaded);
+    app.setTitleStatus(TitleStatus::LoadFailed);
+    app.setTitleStatus(TitleStatus::None);
+    app.setTitleStatus(TitleStatus::None);
     EXPECT_EQ(log(),
               (Strings{"setTitle Torvix - saved", "setTitle Torvix - save failed", "setTitle Torvix - loaded",
                        "setTitle Torvix - load failed", "setTitle Torvix"}));
@@ -126,9 +126,9 @@ TEST_F(Game, TitleIsRewrittenOnlyWhenItsSuffixChanges) {
 
 TEST_F(Game, TitleSuffixWithoutAWindowIsOnlyRemembered) {
     app.hwnd = nullptr;
-    app.setTitleStatus(kTitleSaved);
+    app.setTitleStatus(TitleStatus::Saved);
     EXPECT_TRUE(log().empty());
-    EXPECT_EQ(app.titleStatus, kTitleSaved);
+    EXPECT_EQ(app.titleStatus, TitleStatus::Saved);
 }
 
 TEST_F(Game, MoveCounterShowsTheCountUpToEightDigits) {

@@ -330,12 +330,12 @@ TEST_F(Keyboard, ANewOrLoadedGameHidesTheCursorAndAFailedLoadKeepsIt) {
 
     placeCursor(3, 3);
     send(Msg::kCommand, CMD_LOAD);
-    EXPECT_EQ(app.titleStatus, kTitleLoadFailed);
+    EXPECT_EQ(app.titleStatus, TitleStatus::LoadFailed);
     EXPECT_TRUE(app.cursor.shown);
 
     send(Msg::kCommand, CMD_SAVE);
     send(Msg::kCommand, CMD_LOAD);
-    EXPECT_EQ(app.titleStatus, kTitleLoaded);
+    EXPECT_EQ(app.titleStatus, TitleStatus::Loaded);
     EXPECT_FALSE(app.cursor.shown);
 }
 

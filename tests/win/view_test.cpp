@@ -178,7 +178,7 @@ TEST_F(View, TheLargestBoardIsPlayedInItsFarCorner) {
     send(Msg::kCommand, CMD_SAVE);
     press(corner.left + 16, corner.top + 16);
     send(Msg::kCommand, CMD_LOAD);
-    EXPECT_EQ(app.titleStatus, kTitleLoaded);
+    EXPECT_EQ(app.titleStatus, TitleStatus::Loaded);
     EXPECT_EQ(board.tiles[cellIndex(column, 126)] & kLinkMask, turned & kLinkMask);
 }
 
