@@ -24,11 +24,6 @@ bool isExactScale(int drawWidth, int drawHeight, int bw, int bh) {
            drawWidth / bw == drawHeight / bh;
 }
 
-// The first pixel of cell i, the inverse of the hit test's floor(tiles * offset / size).
-int cellEdge(int i, int size, int tiles) {
-    return static_cast<int>((static_cast<std::int64_t>(i) * size + tiles - 1) / tiles);
-}
-
 // The scroll offset on one axis after a zoom to newPx about client coordinate p: the point under p's
 // pixel centre stays there to the nearest pixel, and never so far off that p leaves the tile it was on.
 int anchoredScroll(int p, int oldDraw, int oldExtent, int tiles, int newPx) {
@@ -270,22 +265,27 @@ bool BoardView::centreOn(double column, double row) {
                     static_cast<int>(std::lround(row * zoomPx_ - clientHeight_ / 2.0)));
 }
 
-bool BoardView::cellAt(int x, int y, int& column, int& row) const {
-    const std::int64_t dx = static_cast<std::int64_t>(x) - layout_.drawX;
-    const std::int64_t dy = static_cast<std::int64_t>(y) - layout_.drawY;
-    if (dx < 0 || dy < 0 || dx >= layout_.drawWidth || dy >= layout_.drawHeight) return false;
-    column = static_cast<int>(tilesWide_ * dx / layout_.drawWidth);
-    row = static_cast<int>(tilesHigh_ * dy / layout_.drawHeight);
+bool cellAtLayout(const BoardLayout& layout, int tilesWide, int tilesHigh, int x, int y, int& column,
+                  int& row) {
+    const std::int64_t dx = static_cast<std::int64_t>(x) - layout.drawX;
+    const std::int64_t dy = static_cast<std::int64_t>(y) - layout.drawY;
+    if (dx < 0 || dy < 0 || dx >= layout.drawWidth || dy >= layout.drawHeight) return false;
+    column = cellUnder(dx, layout.drawWidth, tilesWide);
+    row = cellUnder(dy, layout.drawHeight, tilesHigh);
     return true;
+}
+
+bool BoardView::cellAt(int x, int y, int& column, int& row) const {
+    return cellAtLayout(layout_, tilesWide_, tilesHigh_, x, y, column, row);
 }
 
 PixelRect BoardView::cellRect(int column, int row) const {
     if (column < 0 || row < 0 || column >= tilesWide_ || row >= tilesHigh_ || layout_.drawWidth <= 0)
         return {};
-    return {layout_.drawX + cellEdge(column, layout_.drawWidth, tilesWide_),
-            layout_.drawY + cellEdge(row, layout_.drawHeight, tilesHigh_),
-            layout_.drawX + cellEdge(column + 1, layout_.drawWidth, tilesWide_),
-            layout_.drawY + cellEdge(row + 1, layout_.drawHeight, tilesHigh_)};
+    return {layout_.drawX + cellFirstPixel(column, layout_.drawWidth, tilesWide_),
+            layout_.drawY + cellFirstPixel(row, layout_.drawHeight, tilesHigh_),
+            layout_.drawX + cellFirstPixel(column + 1, layout_.drawWidth, tilesWide_),
+            layout_.drawY + cellFirstPixel(row + 1, layout_.drawHeight, tilesHigh_)};
 }
 
 PixelRect BoardView::visibleBoardPixels() const {

@@ -27,6 +27,10 @@ struct BoardLayout {
 bool fitBoardLayout(int clientWidth, int clientHeight, int tilesWide, int tilesHigh, bool integerScaling,
                     bool mayShrink, BoardLayout& out);
 
+// The cell under client point (x, y) of a board laid out so, as every click finds it; false off the board.
+bool cellAtLayout(const BoardLayout& layout, int tilesWide, int tilesHigh, int x, int y, int& column,
+                  int& row);
+
 enum class ViewAxis : std::uint8_t { Horizontal, Vertical };
 
 // What a scroll bar asks for (the SB_ codes of WM_HSCROLL and WM_VSCROLL, less SB_ENDSCROLL).

@@ -4,23 +4,15 @@
 #include <cstdint>
 
 #include "core/board.h"
-
-namespace {
-
-// The first pixel of cell i, the inverse of the hit test's floor(tiles * offset / size).
-int cellEdge(int i, int size, int tiles) {
-    return static_cast<int>((static_cast<std::int64_t>(i) * size + tiles - 1) / tiles);
-}
-
-}  // namespace
+#include "render/frame_plan.h"
 
 bool planCursorOutline(const CursorOutlineInput& in, CursorOutline& out) {
     if (in.drawWidth <= 0 || in.drawHeight <= 0 || in.tilesWide <= 0 || in.tilesHigh <= 0) return false;
     if (in.column < 0 || in.row < 0 || in.column >= in.tilesWide || in.row >= in.tilesHigh) return false;
-    out.left = in.drawX + cellEdge(in.column, in.drawWidth, in.tilesWide);
-    out.right = in.drawX + cellEdge(in.column + 1, in.drawWidth, in.tilesWide);
-    out.top = in.drawY + cellEdge(in.row, in.drawHeight, in.tilesHigh);
-    out.bottom = in.drawY + cellEdge(in.row + 1, in.drawHeight, in.tilesHigh);
+    out.left = in.drawX + cellFirstPixel(in.column, in.drawWidth, in.tilesWide);
+    out.right = in.drawX + cellFirstPixel(in.column + 1, in.drawWidth, in.tilesWide);
+    out.top = in.drawY + cellFirstPixel(in.row, in.drawHeight, in.tilesHigh);
+    out.bottom = in.drawY + cellFirstPixel(in.row + 1, in.drawHeight, in.tilesHigh);
     // The tile sheet leaves a black border of two of its pixels round every body; the stroke covers that
     // border at the board's scale, so it shows on every look without hiding what the tile shows. A tile
     // too small for two pixels of stroke keeps a quarter of itself clear.

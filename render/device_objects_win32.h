@@ -25,4 +25,6 @@ struct Direct2DObjects {
     Ref<ID2D1SolidColorBrush> cursorBrush;
     // Only where the blur effect is missing: the glow blurred on the CPU.
     Ref<ID2D1Bitmap> glowCopy;
+    // The overview map, one pixel a tile, made with the board bitmap.
+    Ref<ID2D1Bitmap> mapBitmap;
 };

@@ -73,10 +73,15 @@ HRESULT createEffects(Direct2DObjects& o) {
 HRESULT createBoardBitmap(Direct2DObjects& o) {
     o.boardBitmap.Reset();
     o.glowCopy.Reset();
+    o.mapBitmap.Reset();
     const HRESULT hr =
         o.renderTarget->CreateBitmap(D2D1::SizeU(board.tilesWide * kTilePx, board.tilesHigh * kTilePx),
                                      nullptr, 0, boardBitmapProperties(), &o.boardBitmap);
     if (FAILED(hr)) return hr;
+    // Without it the map is not drawn; the board is.
+    if (FAILED(o.renderTarget->CreateBitmap(D2D1::SizeU(board.tilesWide, board.tilesHigh), nullptr, 0,
+                                            boardBitmapProperties(), &o.mapBitmap)))
+        o.mapBitmap.Reset();
     // Without the copy a won board is shown sharp, as where neither blur exists.
     if (!o.blurEffect && FAILED(createGlowCopy(o.renderTarget.Get(), &o.glowCopy))) o.glowCopy.Reset();
     return S_OK;
@@ -87,6 +92,29 @@ void drawEffect(ID2D1DeviceContext* context, ID2D1Effect* effect, const D2D1_POI
     effect->GetOutput(&output);
     context->DrawImage(output.Get(), offset, nullptr, D2D1_INTERPOLATION_MODE_LINEAR,
                        D2D1_COMPOSITE_MODE_SOURCE_OVER);
+}
+
+// Over the board and its glow: the map's border, its blocks enlarged without filtering, and the view's
+// rectangle over them.
+void drawMap(const TorvixApp& app, const Direct2DObjects& o) {
+    const MapPlacement& map = app.map;
+    if (!map.shown || !o.mapBitmap || !o.cursorBrush) return;
+    const float half = kMapBorderPx / 2.0f;
+    o.renderTarget->DrawRectangle(
+        D2D1::RectF(static_cast<float>(map.frame.left) + half, static_cast<float>(map.frame.top) + half,
+                    static_cast<float>(map.frame.right) - half, static_cast<float>(map.frame.bottom) - half),
+        o.cursorBrush.Get(), static_cast<float>(kMapBorderPx));
+    o.renderTarget->DrawBitmap(
+        o.mapBitmap.Get(),
+        D2D1::RectF(static_cast<float>(map.blocks.left), static_cast<float>(map.blocks.top),
+                    static_cast<float>(map.blocks.right), static_cast<float>(map.blocks.bottom)),
+        1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+    const PixelRect shown = mapViewRect(app.view, map);
+    if (shown.empty()) return;
+    o.renderTarget->DrawRectangle(
+        D2D1::RectF(static_cast<float>(shown.left) + 0.5f, static_cast<float>(shown.top) + 0.5f,
+                    static_cast<float>(shown.right) - 0.5f, static_cast<float>(shown.bottom) - 0.5f),
+        o.cursorBrush.Get(), 1.0f);
 }
 
 // Last in the frame, over the board and its glow, so that a frame of any part of the window redraws the
@@ -164,6 +192,7 @@ void TorvixApp::releaseDeviceObjects() {
     for (auto& sheet : o.tileSheets) sheet.Reset();
     o.cursorBrush.Reset();
     o.glowCopy.Reset();
+    o.mapBitmap.Reset();
 }
 
 bool TorvixApp::replaceBoardBitmap() {
@@ -222,6 +251,7 @@ std::int32_t TorvixApp::presentFrame(const FramePlan& plan, const PixelRect* cli
         if (plan.drawGlowCopy)
             drawGlowCopy(target, o.glowCopy.Get(), static_cast<float>(drawX), static_cast<float>(drawY),
                          plan.glowScaleX, plan.glowScaleY);
+        drawMap(*this, o);
         // Inside the clip too: a partial frame over the cursor's cell draws its outline again.
         drawCursor(*this, o);
         if (clipCount > 0) target->PopAxisAlignedClip();
@@ -231,6 +261,13 @@ std::int32_t TorvixApp::presentFrame(const FramePlan& plan, const PixelRect* cli
     // taking it here leaves the check before the next frame with the window's state at that time.
     target->CheckWindowState();
     return status;
+}
+
+void TorvixApp::uploadMapBlocks(const CellBlock& cells, const std::uint32_t* pixels, int pitch) {
+    if (!d2d->mapBitmap) return;
+    const D2D1_RECT_U area = D2D1::RectU(static_cast<UINT32>(cells.left), static_cast<UINT32>(cells.top),
+                                         static_cast<UINT32>(cells.right), static_cast<UINT32>(cells.bottom));
+    d2d->mapBitmap->CopyFromMemory(&area, pixels, static_cast<UINT32>(pitch));
 }
 
 void copySheetCell(int destX, int destY, int sheetX, int sheetY, TileLook look) {

@@ -43,6 +43,14 @@ FramePlan planFrame(const FrameInput& in) {
     return plan;
 }
 
+int cellUnder(std::int64_t offset, int extent, int tiles) {
+    return static_cast<int>(tiles * offset / extent);
+}
+
+int cellFirstPixel(int cell, int extent, int tiles) {
+    return static_cast<int>((static_cast<std::int64_t>(cell) * extent + tiles - 1) / tiles);
+}
+
 void CellBlock::add(int column, int row) {
     if (empty()) {
         *this = {column, row, column + 1, row + 1};

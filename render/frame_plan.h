@@ -31,6 +31,11 @@ struct FramePlan {
 
 FramePlan planFrame(const FrameInput& in);
 
+// The hit test of every click: the cell under a point `offset` pixels into a board `extent` pixels long
+// that holds `tiles` cells, and the first pixel of a cell, its inverse. Both in exact integers.
+int cellUnder(std::int64_t offset, int extent, int tiles);
+int cellFirstPixel(int cell, int extent, int tiles);
+
 // Board cells from (left, top) up to but not including (right, bottom); empty until a cell is added.
 struct CellBlock {
     int left = 0, top = 0, right = 0, bottom = 0;

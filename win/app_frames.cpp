@@ -14,6 +14,7 @@ std::int32_t TorvixApp::createDeviceResources() {
             if (status >= 0 && part == DevicePart::BoardBitmap) {
                 markAllDirty();
                 flushDirtyTiles();
+                mapStale = true;
             }
             return status;
         },
@@ -50,7 +51,11 @@ FrameInput TorvixApp::frameInput(bool glow) const {
 std::int32_t TorvixApp::render(bool glow) { return render(glow, nullptr); }
 
 std::int32_t TorvixApp::render(const CellBlock& cells) {
-    const PixelRect area = screenRectOfCells(frameInput(false), cells);
+    mapCellsChanged(cells);
+    const PixelRect area = insideClient(screenRectOfCells(frameInput(false), cells));
+    mapClip = mapCellsRect(map, cells);
+    // Cells scrolled out of view change only the map.
+    if (area.empty() && !mapClip.empty()) return render(false, &mapClip);
     return render(false, &area);
 }
 
@@ -67,15 +72,18 @@ std::int32_t TorvixApp::render(bool glow, const PixelRect* clip) {
     const FramePlan plan = planFrame(frameInput(frame.glow));
     // Without a board image or a layout the window keeps its old picture.
     if (plan.path == FramePath::Skip) return status;
-    PixelRect clips[2];
+    updateMapBlocks();
+    PixelRect clips[3];
     int clipCount = 0;
     if (frame.kind == FrameKind::Clipped) {
         clips[clipCount++] = *clip;
         if (!contains(*clip, outlineLeft)) clips[clipCount++] = outlineLeft;
+        if (!contains(*clip, mapClip)) clips[clipCount++] = mapClip;
     }
     status = presentFrame(plan, clips, clipCount);
-    // A whole frame draws the outline's old cell too.
+    // A whole frame draws the outline's old cell and the whole map too.
     outlineLeft = {};
+    mapClip = {};
     if (device.ended(frame, status)) {
         discardDeviceResources();
         return 0;

@@ -139,6 +139,7 @@ void TorvixApp::showRebuiltPosition(bool otherGame) {
     markAllDirty();
     markWholeBoard();
     flushDirtyTiles(mistakes.cell);
+    mapStale = true;
     setTitleStatus(TitleStatus::None);
     updateMoveCounter();
     updateClock();

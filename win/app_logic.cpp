@@ -65,12 +65,8 @@ TorvixApp::TorvixApp() {
 }
 
 bool TorvixApp::cellAtPoint(int x, int y, BoardCell& cell) const {
-    std::int64_t dx = static_cast<std::int64_t>(x) - drawX;
-    std::int64_t dy = static_cast<std::int64_t>(y) - drawY;
-    if (dx < 0 || dy < 0 || dx >= drawWidth || dy >= drawHeight) return false;
-    cell.column = static_cast<int>(board.tilesWide * dx / drawWidth);
-    cell.row = static_cast<int>(board.tilesHigh * dy / drawHeight);
-    return true;
+    return cellAtLayout({drawX, drawY, drawWidth, drawHeight, exactScale}, board.tilesWide, board.tilesHigh,
+                        x, y, cell.column, cell.row);
 }
 
 void TorvixApp::clickCell(int column, int row, Turn turn) {
@@ -123,6 +119,9 @@ void TorvixApp::spinRandomTile() {
     turnTile(column, row);
     drawTile(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
              board.tiles[cellIndex(column, row)], false);
+    CellBlock spun;
+    spun.add(column, row);
+    mapCellsChanged(spun);
     render(true);
 }
 
@@ -211,6 +210,9 @@ bool TorvixApp::recreateBoardBitmap() {
     stopCelebration();
     if (createDeviceResources() < 0) return false;
     if (!remakeBoardBitmap()) return false;
+    // A new board is shown whole at first, with its map drawn anew.
+    view.setBoard(board.tilesWide, board.tilesHigh);
+    mapStale = true;
     fitWindow(preferredTilePx);
     return true;
 }
@@ -239,6 +241,16 @@ void TorvixApp::onCommand(unsigned id) {
         case CMD_COLOUR_BLIND:
             setColourBlind(!colourBlind);
             writePlayerFile();
+            break;
+        case CMD_LARGE_BOARDS:
+            setLargeBoards(!largeBoards);
+            writePlayerFile();
+            break;
+        case CMD_ZOOM_IN:
+        case CMD_ZOOM_OUT:
+        case CMD_FIT_BOARD:
+        case CMD_MAP:
+            onViewCommand(id);
             break;
         case CMD_INTEGER_SCALING:
             setIntegerScaling(false, false);

@@ -60,6 +60,7 @@ std::int32_t TorvixApp::initialize() {
     if (!showTimer) setShowTimer(false);
     WindowSystem::setMenuCheck(hwnd, CMD_SHOW_TIMER, showTimer);
     WindowSystem::setMenuCheck(hwnd, CMD_SHOW_MISTAKES, showMistakes);
+    setLargeBoards(largeBoards);
     setIntegerScaling(true, integerScaling);
     clickSound = findSound(L"CLICK");
     victorySound = findSound(L"VICTORY");

@@ -11,7 +11,15 @@ PixelRect pixelRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; 
 }  // namespace
 
 void TorvixApp::invalidateCells(const CellBlock& cells) {
-    const PixelRect area = screenRectOfCells(frameInput(false), cells);
+    mapCellsChanged(cells);
+    PixelRect area = insideClient(screenRectOfCells(frameInput(false), cells));
+    const PixelRect mapBlocks = mapCellsRect(map, cells);
+    // The map's blocks are a clip of their own in the paint's frame, not a rectangle stretched to reach them;
+    // cells out of view leave the map's blocks alone to paint.
+    if (area.empty() && !mapBlocks.empty())
+        area = mapBlocks;
+    else
+        mapPaint = unite(mapPaint, mapBlocks);
     // Without a board on screen there is nothing to limit the repaint to.
     if (area.empty()) {
         WindowSystem::invalidate(hwnd);
@@ -27,6 +35,8 @@ void TorvixApp::onPaint(const Rect& area) {
     // uncovered, a resize, a repaint of its own) may reach beyond, and gets a whole frame.
     const bool clicksOnly = !pendingPaint.empty() && !asked.empty() && contains(pendingPaint, asked);
     pendingPaint = {};
+    mapClip = clicksOnly ? mapPaint : PixelRect{};
+    mapPaint = {};
     if (clicksOnly)
         render(false, &asked);
     else

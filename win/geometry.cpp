@@ -67,6 +67,8 @@ int TorvixApp::wholeMultipleTilePx(int clientWidth, int clientHeight) const {
 }
 
 Point TorvixApp::maxBoardTiles() const {
+    // The view shows any board, whatever the screen holds.
+    if (largeBoards) return {kGridStride, kGridStride};
     Rect work = WindowSystem::workArea(hwnd);
     Rect f = frame();
     int columns = (work.width() - f.width()) / kTilePx;
@@ -78,6 +80,22 @@ Point TorvixApp::maxBoardTiles() const {
 
 void TorvixApp::computeLayout(int clientWidth, int clientHeight) {
     device.layoutChanged();
+    if (largeBoards) {
+        if (clientWidth <= 0 || clientHeight <= 0 || board.tilesWide == 0 || board.tilesHigh == 0) return;
+        if (view.tilesWide() != board.tilesWide || view.tilesHigh() != board.tilesHigh)
+            view.setBoard(board.tilesWide, board.tilesHigh);
+        view.setIntegerScaling(integerScaling);
+        // Fitted always means the whole board in view, however small that makes its tiles.
+        view.setMayShrink(true);
+        const int wasWidth = view.clientWidth(), wasHeight = view.clientHeight();
+        view.setClient(clientWidth, clientHeight);
+        // A scroll bar takes its room from the client's far edge, under which the board stays put, so that
+        // a zoom keeps the tile under the pointer.
+        if (settingScrollBars)
+            view.scrollBy(clientWidth / 2 - wasWidth / 2, clientHeight / 2 - wasHeight / 2);
+        takeViewLayout();
+        return;
+    }
     // A minimised window reports 0 x 0, and without a board there is no scale to find: the layout stays.
     // A board the work area cannot hold at 32 pixels per tile is always shown whole, scaled down; the work
     // area is asked only when the client is too small for the bitmap.
@@ -161,6 +179,8 @@ void TorvixApp::fitWindow(int preferredPx) {
 }
 
 void TorvixApp::constrainSizing(unsigned edge, Rect& rect) const {
+    // The view scrolls over whatever the client does not hold, so the window takes any shape.
+    if (largeBoards) return;
     const Rect f = frame();
     const int fw = f.width();
     const int fh = f.height();
@@ -226,7 +246,10 @@ void TorvixApp::onSize(int clientWidth, int clientHeight) {
     if (clientHidden != wasHidden) updateClock();
     if (clientHidden) return;
     clientHeightSeen = clientHeight;
+    const unsigned seen = ++sizeMessages;
     computeLayout(clientWidth, clientHeight);
+    // Scroll bars that came or went meanwhile sized the client again, and that message drew the frame.
+    if (sizeMessages != seen) return;
     if (device.has(DevicePart::Target)) resizeRenderTarget(clientWidth, clientHeight);
     render(false);
     fitAfterRestore();
@@ -235,6 +258,8 @@ void TorvixApp::onSize(int clientWidth, int clientHeight) {
 void TorvixApp::onGetMinMaxInfo(MinMaxInfo& info) const {
     Rect f = frame();
     // A board larger than the work area holds at 32 pixels per tile may be as small as the fitted window.
+    // With the view any size will do; the system's own least size stands.
+    if (largeBoards) return;
     const Point smallest = smallestBoard(*this);
     info.minTrackSize = {smallest.x + f.width(), smallest.y + f.height()};
 }
@@ -242,8 +267,10 @@ void TorvixApp::onGetMinMaxInfo(MinMaxInfo& info) const {
 void TorvixApp::onExitSizeMove() {
     // The user sized nothing; the tile size a maximised window shows is not one to come back to.
     if (WindowSystem::isMaximised(hwnd)) return;
+    // Nor is a zoom: only a board fitted to the window says what size its tiles should be.
+    if (largeBoards && !view.fitted()) return;
     const std::int32_t before = preferredTilePx;
-    if (integerScaling && board.tilesWide != 0 && board.tilesHigh != 0) {
+    if (integerScaling && !largeBoards && board.tilesWide != 0 && board.tilesHigh != 0) {
         Rect client = WindowSystem::clientRect(hwnd);
         if (int tilePx = wholeMultipleTilePx(client.width(), client.height()))
             resizeForTileSize(tilePx, false);

@@ -1,7 +1,8 @@
-// Playing from the keyboard: the arrow keys and Home move the cursor, Enter turns the tile under it and
-// Space locks it.
+// Playing from the keyboard: the arrow keys and Home move the cursor, Tab and Shift+Tab take it to the next
+// open end, Enter turns the tile under it and Space locks it.
 #include "core/board.h"
 #include "core/history.h"
+#include "core/open_ends.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -39,6 +40,16 @@ bool TorvixApp::onKeyDown(unsigned key, unsigned repeats) {
         if (moved) showCursorMove(before);
         return true;
     }
+    // Tab belongs to the big boards' keys: without them it stays the system's, as it always was.
+    if (key == Key::kTab && largeBoards) {
+        // From the cursor's cell, shown or not; with no open end left the cursor stays where it is.
+        int column = cursor.column, row = cursor.row;
+        if (!findOpenEnd(board, WindowSystem::shiftDown(), column, row)) return true;
+        const BoardCursor before = cursor;
+        cursor = {true, column, row};
+        showCursorMove(before);
+        return true;
+    }
     if (key == Key::kReturn) {
         // Enter is a left click on the cursor's tile and Shift+Enter a right click, ignored the same way on a
         // solved board; a win part-way through the repeats ends them.
@@ -68,6 +79,16 @@ void TorvixApp::hideCursor() {
 }
 
 void TorvixApp::showCursorMove(const BoardCursor& before) {
+    // The view follows the cursor, and the map gets out of its way: either is a whole frame.
+    if (keepCursorInView()) return;
+    if (largeBoards && mapShown) {
+        const MapPlacement was = map;
+        placeMapNow();
+        if (map.shown != was.shown || !(map.frame == was.frame)) {
+            render(false);
+            return;
+        }
+    }
     CellBlock left, entered;
     if (before.shown) left.add(before.column, before.row);
     if (cursor.shown) entered.add(cursor.column, cursor.row);

@@ -5,14 +5,15 @@
 #include <memory>
 
 #include "core/player_data.h"
+#include "render/board_map.h"
 #include "render/device_state.h"
 #include "render/frame_plan.h"
 #include "render/tile_looks.h"
 #include "save/file_port.h"
 #include "sound/audio_target.h"
 #include "win/board_cursor.h"
-#include "win/window_system.h"
 #include "win/command_line.h"
+#include "win/window_system.h"
 #include "win/window_types.h"
 
 struct Settings;
@@ -184,6 +185,20 @@ class TorvixApp {
     // Sound: makes `sound` the one that playing plays; true when its voice exists.
     bool prepareSound(const SoundResource& sound);
 
+    // The view over a board larger than the client, in use while Large boards is on: the option, the zoom
+    // commands and the map, the wheel, the scroll bars, and presses and drags on the map.
+    void setLargeBoards(bool on);
+    void onViewCommand(unsigned id);
+    // A wheel turn of `delta` (WM_MOUSEWHEEL's, or WM_MOUSEHWHEEL's when `horizontal`) at a screen point,
+    // with the button-message flags of the keys held.
+    void onMouseWheel(int delta, WParam keys, Point screen, bool horizontal);
+    // A scroll bar's SB_ code, with the thumb's position for the thumb codes.
+    void onScrollBar(ViewAxis axis, unsigned code, int thumb);
+    // A press at a client point: true when the map took it, so that no tile turns.
+    bool onMapPress(int x, int y);
+    void onMouseMove(int x, int y);
+    void onLeftButtonUp();
+
     WindowHandle hwnd = nullptr;
     std::uint32_t windowStyle = kOverlappedWindowStyle;
     std::uint32_t dpi = kDefaultDpi;
@@ -217,6 +232,12 @@ class TorvixApp {
     bool windowActive = false;
     bool dialogOpen = false;
     BoardCursor cursor;
+    BoardView view;
+    // The map's placement as last drawn, and the corner it keeps while it can.
+    MapPlacement map;
+    MapCorner mapCorner = MapCorner::BottomRight;
+    bool mapShown = false;
+    bool mapDragging = false;
     AudioTarget audio;
     SoundResource clickSound = {nullptr, 0};
     SoundResource victorySound = {nullptr, 0};
@@ -275,6 +296,31 @@ class TorvixApp {
     // Without clips the frame is whole; with them it draws only their pixels, each clip in turn.
     std::int32_t presentFrame(const FramePlan& plan, const PixelRect* clips, int clipCount);
     void layOutInMaximisedWindow(bool centred);
+    // The view's layout taken as the board's, with the scroll bars and the map to match.
+    void takeViewLayout();
+    // After a zoom or scroll that changed what the client shows: the new layout drawn whole.
+    void showViewChange();
+    void updateScrollBars();
+    void placeMapNow();
+    // The cursor's tile scrolled into view: true when the view moved (and was drawn whole).
+    bool keepCursorInView();
+    // Screen pixels of a frame limited to what the client shows.
+    PixelRect insideClient(const PixelRect& area) const;
+    // The map's blocks of these cells, whose tiles changed, uploaded before the next frame that shows them.
+    void mapCellsChanged(const CellBlock& cells) { mapPending.add(cells); }
+    void updateMapBlocks();
+    // The device layer's half: a block of the map's one-pixel-a-tile bitmap from `pixels` (`pitch` bytes a
+    // row, starting at the block's first cell).
+    void uploadMapBlocks(const CellBlock& cells, const std::uint32_t* pixels, int pitch);
+    // Tiles changed since the map was last uploaded, and whether all of them did (a new board or device).
+    CellBlock mapPending;
+    bool mapStale = true;
+    ScrollBarInfo shownScroll[2] = {};
+    bool settingScrollBars = false;
+    unsigned sizeMessages = 0;
+    // The map's blocks a clipped frame draws beside its cells, and those the paint of clicks still owes.
+    PixelRect mapClip;
+    PixelRect mapPaint;
     void fitAfterRestore();
     // The counter's text, with the client height kept when it makes the menu bar wrap or unwrap.
     void setMoveCounterText(const wchar_t* text);

@@ -58,6 +58,11 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                 case CMD_DAILY:
                 case CMD_HINT:
                 case CMD_SHOW_MISTAKES:
+                case CMD_LARGE_BOARDS:
+                case CMD_ZOOM_IN:
+                case CMD_ZOOM_OUT:
+                case CMD_FIT_BOARD:
+                case CMD_MAP:
                     onCommand(id);
                     return 0;
             }
@@ -73,6 +78,12 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
         case Msg::kLeftButtonDown:
         case Msg::kRightButtonDown:
         case Msg::kMiddleButtonDown: {
+            // A press on the map moves the view there, and turns no tile whichever button it is.
+            if (mapContains(map, signedLowWord(lParam), signedHighWord(lParam))) {
+                if (message == Msg::kLeftButtonDown)
+                    onMapPress(signedLowWord(lParam), signedHighWord(lParam));
+                return 0;
+            }
             if (board.solved) return 0;
             BoardCell cell;
             if (!cellAtPoint(signedLowWord(lParam), signedHighWord(lParam), cell))
@@ -90,6 +101,31 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                       message == Msg::kRightButtonDown ? Turn::CounterClockwise : Turn::Clockwise);
             return 0;
         }
+        case Msg::kMouseWheel:
+        case Msg::kMouseHorizontalWheel:
+            if (!largeBoards) break;
+            onMouseWheel(static_cast<std::int16_t>(highWord(wParam)), lowWord(wParam),
+                         {signedLowWord(lParam), signedHighWord(lParam)},
+                         message == Msg::kMouseHorizontalWheel);
+            return 0;
+        case Msg::kHorizontalScroll:
+        case Msg::kVerticalScroll:
+            if (!largeBoards) break;
+            onScrollBar(message == Msg::kHorizontalScroll ? ViewAxis::Horizontal : ViewAxis::Vertical,
+                        lowWord(wParam), static_cast<int>(highWord(wParam)));
+            return 0;
+        case Msg::kMouseMove:
+            if (!mapDragging) break;
+            onMouseMove(signedLowWord(lParam), signedHighWord(lParam));
+            return 0;
+        case Msg::kLeftButtonUp:
+            if (!mapDragging) break;
+            onLeftButtonUp();
+            return 0;
+        case Msg::kCaptureChanged:
+            // Another window took the mouse: the drag is over without its button's release.
+            mapDragging = false;
+            break;
         case Msg::kKeyDown:
             // The low word counts the repeats of a held key that arrived as one message.
             if (onKeyDown(static_cast<unsigned>(wParam), lowWord(static_cast<std::uintptr_t>(lParam))))

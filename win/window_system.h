@@ -1,6 +1,7 @@
 // What the shell logic asks of the window system; Win32 in the game, a recording fake in the tests.
 #pragma once
 
+#include "render/board_view.h"
 #include "win/window_types.h"
 
 namespace WindowSystem {
@@ -39,6 +40,16 @@ void endPaint(WindowHandle window);
 void sleepMs(unsigned ms);
 // Milliseconds of a clock that only goes forward, from an arbitrary start.
 std::uint64_t tickMs();
+// One of the window's standard scroll bars: its range, page and position; a page beyond the range hides it.
+// Showing or hiding one changes the client, which arrives as a size message before this returns.
+void setScrollInfo(WindowHandle window, ViewAxis axis, const ScrollBarInfo& info);
+// A point in screen coordinates, as wheel messages carry it, in the window's client coordinates.
+Point screenToClient(WindowHandle window, Point screen);
+// The lines one notch of the wheel scrolls, as the player set it; kWheelPageScroll for a page.
+unsigned wheelScrollLines();
+// Mouse messages keep coming to the window while a drag that began in it goes on outside.
+void captureMouse(WindowHandle window);
+void releaseMouse();
 // Whether Shift was held when the key message being handled was sent.
 bool shiftDown();
 void destroyWindow(WindowHandle window);

@@ -23,6 +23,15 @@ static_assert(Msg::kRightButtonDown == WM_RBUTTONDOWN && Msg::kInitMenuPopup == 
 static_assert(Msg::kKeyDown == WM_KEYDOWN && Key::kReturn == VK_RETURN && Key::kSpace == VK_SPACE &&
               Key::kHome == VK_HOME && Key::kLeft == VK_LEFT && Key::kUp == VK_UP &&
               Key::kRight == VK_RIGHT && Key::kDown == VK_DOWN);
+static_assert(Msg::kHorizontalScroll == WM_HSCROLL && Msg::kVerticalScroll == WM_VSCROLL &&
+              Msg::kMouseMove == WM_MOUSEMOVE && Msg::kLeftButtonUp == WM_LBUTTONUP &&
+              Msg::kMouseWheel == WM_MOUSEWHEEL && Msg::kMouseHorizontalWheel == WM_MOUSEHWHEEL &&
+              Msg::kCaptureChanged == WM_CAPTURECHANGED && kControlHeld == MK_CONTROL && Key::kTab == VK_TAB);
+static_assert(ScrollCode::kLineUp == SB_LINEUP && ScrollCode::kLineDown == SB_LINEDOWN &&
+              ScrollCode::kPageUp == SB_PAGEUP && ScrollCode::kPageDown == SB_PAGEDOWN &&
+              ScrollCode::kThumbPosition == SB_THUMBPOSITION && ScrollCode::kThumbTrack == SB_THUMBTRACK &&
+              ScrollCode::kTop == SB_TOP && ScrollCode::kBottom == SB_BOTTOM);
+static_assert(kWheelNotch == WHEEL_DELTA && kWheelPageScroll == WHEEL_PAGESCROLL);
 static_assert(SizingEdge::kLeft == WMSZ_LEFT && SizingEdge::kBottomRight == WMSZ_BOTTOMRIGHT &&
               SizingEdge::kTopRight == WMSZ_TOPRIGHT && SizingEdge::kBottom == WMSZ_BOTTOM);
 
@@ -140,6 +149,32 @@ void endPaint(WindowHandle window) { EndPaint(window, &paintState); }
 void sleepMs(unsigned ms) { Sleep(ms); }
 
 std::uint64_t tickMs() { return GetTickCount64(); }
+void setScrollInfo(WindowHandle window, ViewAxis axis, const ScrollBarInfo& info) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = info.min;
+    si.nMax = info.max;
+    si.nPage = static_cast<UINT>(info.page);
+    si.nPos = info.pos;
+    SetScrollInfo(window, axis == ViewAxis::Horizontal ? SB_HORZ : SB_VERT, &si, TRUE);
+}
+
+Point screenToClient(WindowHandle window, Point screen) {
+    POINT p{screen.x, screen.y};
+    ScreenToClient(window, &p);
+    return {p.x, p.y};
+}
+
+unsigned wheelScrollLines() {
+    UINT lines = 3;
+    if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
+    return lines;
+}
+
+void captureMouse(WindowHandle window) { SetCapture(window); }
+
+void releaseMouse() { ReleaseCapture(); }
 
 bool shiftDown() { return GetKeyState(VK_SHIFT) < 0; }
 

@@ -48,10 +48,17 @@ constexpr unsigned kKeyDown = 0x0100;
 constexpr unsigned kInitDialog = 0x0110;
 constexpr unsigned kCommand = 0x0111;
 constexpr unsigned kTimer = 0x0113;
+constexpr unsigned kHorizontalScroll = 0x0114;
+constexpr unsigned kVerticalScroll = 0x0115;
 constexpr unsigned kInitMenuPopup = 0x0117;
+constexpr unsigned kMouseMove = 0x0200;
 constexpr unsigned kLeftButtonDown = 0x0201;
+constexpr unsigned kLeftButtonUp = 0x0202;
 constexpr unsigned kRightButtonDown = 0x0204;
 constexpr unsigned kMiddleButtonDown = 0x0207;
+constexpr unsigned kMouseWheel = 0x020A;
+constexpr unsigned kMouseHorizontalWheel = 0x020E;
+constexpr unsigned kCaptureChanged = 0x0215;
 constexpr unsigned kSizing = 0x0214;
 constexpr unsigned kExitSizeMove = 0x0232;
 constexpr unsigned kDpiChanged = 0x02E0;
@@ -59,9 +66,12 @@ constexpr unsigned kDpiChanged = 0x02E0;
 
 // The button-message flag of a Shift key held down (MK_SHIFT).
 constexpr WParam kShiftHeld = 0x0004;
+// The same for Ctrl (MK_CONTROL).
+constexpr WParam kControlHeld = 0x0008;
 
 // The virtual-key codes the board plays with.
 namespace Key {
+constexpr unsigned kTab = 0x09;
 constexpr unsigned kReturn = 0x0D;
 constexpr unsigned kSpace = 0x20;
 constexpr unsigned kHome = 0x24;
@@ -70,6 +80,18 @@ constexpr unsigned kUp = 0x26;
 constexpr unsigned kRight = 0x27;
 constexpr unsigned kDown = 0x28;
 }  // namespace Key
+
+// What a scroll bar asks for (the SB_ codes of the scroll messages' low word).
+namespace ScrollCode {
+constexpr unsigned kLineUp = 0;
+constexpr unsigned kLineDown = 1;
+constexpr unsigned kPageUp = 2;
+constexpr unsigned kPageDown = 3;
+constexpr unsigned kThumbPosition = 4;
+constexpr unsigned kThumbTrack = 5;
+constexpr unsigned kTop = 6;
+constexpr unsigned kBottom = 7;
+}  // namespace ScrollCode
 
 // Edge codes of a sizing drag (the WMSZ_ values).
 namespace SizingEdge {
@@ -102,6 +124,11 @@ enum CommandId : unsigned {
     // The time played, a right-justified item of the menu bar left of the move counter.
     CMD_TIMER = 32791,
     CMD_STATISTICS = 32792,
+    CMD_LARGE_BOARDS = 32800,
+    CMD_ZOOM_IN = 32801,
+    CMD_ZOOM_OUT = 32802,
+    CMD_FIT_BOARD = 32803,
+    CMD_MAP = 32804,
     CMD_COLOUR_BLIND = 32810,
     CMD_HINT = 32820,
     CMD_SHOW_MISTAKES = 32821,

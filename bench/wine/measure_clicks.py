@@ -11,6 +11,13 @@ enough for the board, a silent sound device). With --cursor the keyboard cursor 
 the outline hidden (C), an arrow key that moves the shown outline one cell (A), and a click while the outline
 is shown (O), interleaved, so that A / C and O / C are ratios of one run.
 
+With --view the big-board view is measured instead, in one session per build: Large boards on, a 127 x 127
+game made through Game Settings on a 1280 x 1024 screen, zoomed in to 32 px a tile; then, interleaved, a whole
+frame of that client (W, a paint message), a scroll step (S, the vertical bar's line down and up in turn), a
+zoom step (Z, Ctrl+wheel in and out in turn), a map toggle (M) and a real click on a tile in view (C), so that
+S / W, Z / W and M / W are ratios of one run; C is set against the bare window's one-tile redraw (B) of the same
+client and tile size, run beside it.
+
 The game starts from a settings header that asks for the board
 size and tile size, with sound off; the reference window draws a bitmap of the same size into a client of the
 same size, and redraws one tile's rectangle through a clip (B) or the whole client (F) per click.
@@ -41,6 +48,8 @@ BOARDS = {  # name: (tiles wide, tiles high, on-screen tile px)
     "20x10": (20, 10, 64),
     "64x64": (64, 64, 32),
     "127x127": (127, 127, 32),
+    # The client of --view's zoomed 127 x 127 board on a 1280 x 1024 screen, near enough, without the view.
+    "30x30": (30, 30, 32),
 }
 # No damage for this long after a click: the picture has settled. A whole frame of a large client takes the
 # software rasteriser over a second, and its damage arrives only when it is done, so the wait grows with the
@@ -244,6 +253,132 @@ def run_cursor(config, label, board, clicks):
         session.discard(keep_prefix=False)
 
 
+VIEW_SCREEN = (1280, 1024)
+WM_PAINT, WM_COMMAND, WM_VSCROLL, WM_MOUSEWHEEL = 0x000F, 0x0111, 0x0115, 0x020A
+SB_LINEUP, SB_LINEDOWN, MK_CONTROL = 0, 1, 0x0008
+CMD_NEW, CMD_LARGE_BOARDS, CMD_MAP = 32774, 32800, 32804
+
+
+def largest_game_zoomed(session):
+    """Large boards on, a 127 x 127 game through Game Settings, zoomed to 32 px a tile; returns the window."""
+    # Sound off, as for every timed click.
+    documents = session.documents()
+    documents.mkdir(parents=True, exist_ok=True)
+    (documents / "Torvix.sav").write_bytes(settings_header(20, 10, 0))
+    session.launch()
+    session.wait_window()
+    session.command(CMD_LARGE_BOARDS)
+    session.command(CMD_NEW)
+    dialog = wait_until("Game Settings", lambda: (d := session.driver.ask("dialog Game Settings"))["found"] and d, 20)
+    for edit in (1005, 1006):
+        session.driver.ask(f"setitem {dialog['hwnd']} {edit} 127")
+    session.driver.ask(f"post {dialog['hwnd']} {WM_COMMAND} 1 0")
+    wait_until("Game Settings to close", lambda: not session.driver.ask("dialog Game Settings")["found"], 20)
+    info = session.window()
+    client = info["client"]
+    centre = ((client[0] + client[2]) // 2) | ((client[1] + client[3]) // 2) << 16
+    session.driver.ask(f"post {info['hwnd']} {WM_MOUSEWHEEL} {120 << 16 | MK_CONTROL} {centre}")
+    # The bars that come with the zoom shrink the client.
+    return wait_until("the zoomed view", lambda: (w := session.window()) and w["client"][2] < client[2] and w, 20)
+
+
+def run_view(config, label, clicks):
+    """One session of one game build: per kind (W, S, Z, M, C) its (latency s, CPU s) pairs, interleaved, the
+    first round a warm-up; and the zoomed client's size."""
+    session = wine.Session(config, f"view-{label}", screen=VIEW_SCREEN)
+    samples = {kind: [] for kind in "WSZMC"}
+    try:
+        session.start()
+        info = largest_game_zoomed(session)
+        hwnd, client = info["hwnd"], info["client"]
+        width, height = client[2] - client[0], client[3] - client[1]
+        centre = ((client[0] + client[2]) // 2) | ((client[1] + client[3]) // 2) << 16
+
+        def post(message, wparam, lparam=0):
+            def act():
+                started = time.monotonic()
+                session.driver.ask(f"post {hwnd} {message} {wparam} {lparam}")
+                return started
+            return act
+
+        with watching(session, width, height) as (damage, pids, quiet):
+
+            def measure(kind, index, act):
+                got = timed(damage, pids, quiet, act)
+                if index and got:
+                    samples[kind].append(got)
+
+            for index in range(clicks + 1):
+                measure("W", index, post(WM_PAINT, 0))
+                measure("S", index, post(WM_VSCROLL, SB_LINEDOWN if index % 2 == 0 else SB_LINEUP))
+                delta = 120 if index % 2 == 0 else -120
+                measure("Z", index, post(WM_MOUSEWHEEL, (delta & 0xFFFF) << 16 | MK_CONTROL, centre))
+                measure("M", index, post(WM_COMMAND, CMD_MAP))
+                # A tile away from the map's corners and the client's edges.
+                damage.move(client[0] + 64 * (2 + index % 8) + 16, client[1] + 64 * (2 + index % 5) + 16)
+                measure("C", index, damage.click)
+            return samples, (width, height)
+    finally:
+        session.teardown()
+        session.discard(keep_prefix=False)
+
+
+def run_reference_tile(config, size, clicks):
+    """The bare window redrawing one 32 px tile through a clip in a client of this size: (latency s, CPU s)."""
+    width, height = size
+    wide, high = width // 32, height // 32
+    session = wine.Session(config, f"view-reference-{width}x{height}", screen=VIEW_SCREEN)
+    try:
+        session.start()
+        session.game = subprocess.Popen(
+            ["wine", str(config.exe), str(wide * 32), str(high * 32), str(wide), str(high), "tile"],
+            env=session.env, cwd=session.dir, stdin=subprocess.DEVNULL, stdout=session.log, stderr=session.log)
+        time.sleep(0.5)
+        session.check_running()
+        results = []
+        with watching(session, wide * 32, high * 32) as (damage, pids, quiet):
+            for index, (x, y) in enumerate(click_points((0, 0), wide, high, 32, clicks + 1)):
+                damage.move(x, y)
+                got = timed(damage, pids, quiet, damage.click)
+                if index and got:
+                    results.append(got)
+        return results
+    finally:
+        session.teardown()
+        session.discard(keep_prefix=False)
+
+
+def main_view(options, games):
+    work = options.work.resolve()
+    samples = {(label, kind): [] for label, _ in games for kind in "WSZMCB"}
+    for round_index in range(options.rounds):
+        for label, path in games:
+            config = Config(path, options.driver.resolve(), work, "x86_64-w64-mingw32-objdump")
+            got, size = run_view(config, label, options.clicks)
+            reference = Config(options.reference.resolve(), options.driver.resolve(), work,
+                               "x86_64-w64-mingw32-objdump")
+            got["B"] = run_reference_tile(reference, size, options.clicks)
+            for kind, pairs in got.items():
+                samples[(label, kind)].extend(pairs)
+                print(f"round {round_index + 1} {label} {kind}: " + ", ".join(
+                    f"{latency * 1000:.1f} ms/{cpu * 1000:.0f} ms" for latency, cpu in pairs), flush=True)
+    print()
+    print("| build | W whole frame | S scroll step | Z zoom step | M map toggle | C click | B bare tile | "
+          "S ÷ W | Z ÷ W | M ÷ W | C ÷ B |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    for label, _ in games:
+        medians = {}
+        for kind in "WSZMCB":
+            got = samples[(label, kind)]
+            medians[kind] = (statistics.median(s[0] for s in got), statistics.median(s[1] for s in got)) \
+                if got else (float("nan"), float("nan"))
+        cells = [f"{medians[k][0] * 1000:.1f} ms, {medians[k][1] * 1000:.0f} ms" for k in "WSZMCB"]
+        ratios = [f"{medians[k][0] / medians[base][0]:.2f} / {medians[k][1] / medians[base][1]:.2f}"
+                  for k, base in (("S", "W"), ("Z", "W"), ("M", "W"), ("C", "B"))]
+        print(f"| {label} | " + " | ".join(cells + ratios) + " |")
+    return 0
+
+
 def main_cursor(options, games, boards):
     work = options.work.resolve()
     samples = {(board, label, kind): [] for board in boards for label, _ in games for kind in "CAO"}
@@ -278,6 +413,7 @@ def main():
     parser.add_argument("--exe", action="append", required=True, help="LABEL=PATH of a torvix.exe build")
     parser.add_argument("--reference", type=Path, help="the bare Direct2D window; not needed with --cursor")
     parser.add_argument("--cursor", action="store_true", help="time the keyboard cursor's outline against clicks")
+    parser.add_argument("--view", action="store_true", help="time the big-board view's steps against whole frames")
     parser.add_argument("--driver", type=Path, required=True)
     parser.add_argument("--work", type=Path, required=True)
     parser.add_argument("--boards", default=",".join(BOARDS))
@@ -290,6 +426,8 @@ def main():
         return main_cursor(options, games, options.boards.split(","))
     if not options.reference:
         parser.error("--reference is needed to time clicks")
+    if options.view:
+        return main_view(options, games)
     programs = [*((label, path, None) for label, path in games),
                 ("B", options.reference.resolve(), "tile"), ("F", options.reference.resolve(), "whole")]
     boards = options.boards.split(",")

@@ -92,7 +92,7 @@ NEEDS = {
     "WIN_20X10": (20, 10, clicks_between(2, 185)),
     "STRESS_18X10": (18, 10, corner_turn_leaves_it_unsolved),
     "FRAMES_20X10": (20, 10, chains_never_solve),
-    "WRAP_6X3": (6, 3, a_placed_tile_that_never_solves_alone),
+    "WRAP_7X3": (7, 3, a_placed_tile_that_never_solves_alone),
 }
 
 

@@ -55,6 +55,11 @@ std::uint64_t tickMs() {
     static std::uint64_t now = 0;
     return now += 250;
 }
+void setScrollInfo(WindowHandle, ViewAxis, const ScrollBarInfo&) {}
+Point screenToClient(WindowHandle, Point screen) { return screen; }
+unsigned wheelScrollLines() { return 3; }
+void captureMouse(WindowHandle) {}
+void releaseMouse() {}
 // Held for every other Enter, so that keys turn tiles both ways.
 bool shiftDown() {
     static bool held = false;
@@ -159,3 +164,4 @@ std::int32_t TorvixApp::presentFrame(const FramePlan& plan, const PixelRect*, in
 }
 void TorvixApp::resizeRenderTarget(int, int) {}
 void copySheetCell(int, int, int, int, TileLook) {}
+void TorvixApp::uploadMapBlocks(const CellBlock&, const std::uint32_t*, int) {}

@@ -145,6 +145,51 @@ TEST(Play, AllocatesNothingFromTheFirstGameThroughTheCelebration) {
     EXPECT_EQ(allocations.load(), 0);
 }
 
+// The big-board view: Large boards on, then zoom, wheel and bar scrolling, the map shown, pressed and
+// dragged, clicks in view, the cursor walked and Tab, all counted.
+TEST(Play, TheBigBoardViewAllocatesNothing) {
+    std::srand(11);
+    allocations = 0;
+    {
+        TorvixApp app;
+        theApp = &app;
+        app.soundOn = false;
+        app.hwnd = kWindow;
+        app.handleMessage(kWindow, Msg::kCommand, CMD_START_GAME, 0);
+        app.handleMessage(kWindow, Msg::kCommand, CMD_LARGE_BOARDS, 0);
+        counting = true;
+        auto at = [](int x, int y) { return static_cast<LParam>(y << 16 | x); };
+        auto wheel = [](int delta, WParam keys) { return static_cast<WParam>(delta & 0xFFFF) << 16 | keys; };
+        for (int step = 0; step < 3; ++step)
+            app.handleMessage(kWindow, Msg::kMouseWheel, wheel(120, kControlHeld), at(400, 300));
+        app.handleMessage(kWindow, Msg::kCommand, CMD_MAP, 0);
+        for (int i = 0; i < 40; ++i) {
+            app.handleMessage(kWindow, Msg::kMouseWheel, wheel(i % 2 ? 120 : -120, i % 3 ? 0 : kShiftHeld),
+                              at(400, 300));
+            app.handleMessage(kWindow, Msg::kVerticalScroll, static_cast<WParam>(i % 8), 0);
+            app.handleMessage(kWindow, Msg::kHorizontalScroll, static_cast<WParam>(i * 37) << 16 | 5, 0);
+            app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, at(std::rand() % 1200, std::rand() % 600));
+        }
+        if (app.map.shown) {
+            const PixelRect& blocks = app.map.blocks;
+            app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, at(blocks.left + 1, blocks.top + 1));
+            app.handleMessage(kWindow, Msg::kMouseMove, 0, at(blocks.right - 1, blocks.bottom - 1));
+            app.handleMessage(kWindow, Msg::kLeftButtonUp, 0, at(blocks.right - 1, blocks.bottom - 1));
+        }
+        for (unsigned key : {Key::kHome, Key::kRight, Key::kTab, Key::kDown, Key::kTab, Key::kReturn})
+            app.handleMessage(kWindow, Msg::kKeyDown, key, 4);
+        for (unsigned command : {CMD_ZOOM_OUT, CMD_ZOOM_IN, CMD_FIT_BOARD, CMD_MAP, CMD_UNDO})
+            app.handleMessage(kWindow, Msg::kCommand, command, 0);
+        app.handleMessage(kWindow, Msg::kPaint, 0, 0);
+        counting = false;
+        // The next test's application starts with sound on and without the view.
+        app.handleMessage(kWindow, Msg::kCommand, CMD_LARGE_BOARDS, 0);
+        app.soundOn = true;
+        app.writeSettings(kNoFile);
+    }
+    EXPECT_EQ(allocations.load(), 0);
+}
+
 // The standard library keeps a thread's start record on the heap, one for each thread started; every
 // click and the win start one. Nothing else is allocated.
 TEST(Play, WithSoundOnAllocatesOnlyOneStartRecordPerPlaybackThread) {

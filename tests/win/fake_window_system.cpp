@@ -55,13 +55,16 @@ int buddyOf(int upDownId) { return upDownId == 1000 ? 1005 : upDownId == 1007 ? 
 bool isQuery(std::string_view event) {
     std::string_view kind = event.substr(0, event.find(' '));
     return kind == "workArea" || kind == "adjustWindowRect" || kind == "windowRect" || kind == "clientRect" ||
-           kind == "dpiForWindow" || kind == "userData" || kind == "editText" || kind == "isMaximised";
+           kind == "dpiForWindow" || kind == "userData" || kind == "editText" || kind == "isMaximised" ||
+           kind == "screenToClient";
 }
 
 Rect clientOf(Rect outer) {
     Rect f = frameAt(state().dpi);
-    return {0, 0, std::max(outer.width() - f.width(), 0),
-            std::max(outer.height() - f.height() - state().menuWrapExtra, 0)};
+    const int across = scrollBarShown(state().scrollBars[1]) ? state().scrollBarPx : 0;
+    const int down = scrollBarShown(state().scrollBars[0]) ? state().scrollBarPx : 0;
+    return {0, 0, std::max(outer.width() - f.width() - across, 0),
+            std::max(outer.height() - f.height() - state().menuWrapExtra - down, 0)};
 }
 
 // As the system does inside the move call: the size message reaches the window before the move returns.
@@ -117,6 +120,13 @@ Rect frameAt(std::uint32_t dpi) {
 }
 
 Rect client() { return clientOf(state().window); }
+
+bool scrollBarShown(const ScrollBarInfo& info) { return info.page <= info.max - info.min; }
+
+Point clientToScreen(Point client) {
+    const Rect f = frameAt(state().dpi);
+    return {client.x + state().window.left - f.left, client.y + state().window.top - f.top};
+}
 
 void userSetsWindow(Rect outer) {
     state().window = outer;
@@ -273,6 +283,36 @@ void sleepMs(unsigned ms) { record(fake::joined("sleep", {static_cast<int>(ms)})
 
 // Queries that change nothing, so the log leaves them out.
 std::uint64_t tickMs() { return state().now; }
+void setScrollInfo(WindowHandle window, ViewAxis axis, const ScrollBarInfo& info) {
+    const bool across = axis == ViewAxis::Horizontal;
+    record(window, fake::joined(across ? "setScrollInfo h" : "setScrollInfo v",
+                                {info.min, info.max, info.page, info.pos}));
+    ScrollBarInfo& bar = state().scrollBars[across ? 0 : 1];
+    const bool wasShown = fake::scrollBarShown(bar);
+    bar = info;
+    // As the system does: a bar that comes or goes resizes the client before the call returns.
+    if (state().scrollBarPx != 0 && wasShown != fake::scrollBarShown(info)) fake::deliverSize();
+}
+
+Point screenToClient(WindowHandle window, Point screen) {
+    record(window, "screenToClient");
+    const Point origin = fake::clientToScreen({0, 0});
+    return {screen.x - origin.x, screen.y - origin.y};
+}
+
+unsigned wheelScrollLines() { return state().wheelLines; }
+
+void captureMouse(WindowHandle window) {
+    state().captured = true;
+    record(window, "captureMouse");
+}
+
+void releaseMouse() {
+    state().captured = false;
+    record("releaseMouse");
+}
+
+// A query that changes nothing, so the log leaves it out.
 bool shiftDown() { return state().shiftDown; }
 
 bool copyText(WindowHandle owner, const wchar_t* text) {
@@ -417,4 +457,8 @@ void copySheetCell(int destX, int destY, int sheetX, int sheetY, TileLook look) 
                  std::to_string(sheetX) + "," + std::to_string(sheetY) + ")" +
                  (look.palette == LinkPalette::ColourBlind ? " colour-blind" : "") +
                  (isWarningBody(look.body) ? " warning" : "") + (isLockedBody(look.body) ? " locked" : ""));
+}
+
+void TorvixApp::uploadMapBlocks(const CellBlock& cells, const std::uint32_t*, int) {
+    fake::record(fake::joined("uploadMap", {cells.left, cells.top, cells.right, cells.bottom}));
 }

@@ -50,6 +50,12 @@ struct WindowSystemState {
     std::string clipboard;
     bool failClipboard = false;
     std::int64_t unixTime = 0;
+    // The scroll bars as last set, horizontal then vertical, and the client pixels a shown one takes (0
+    // leaves the client as it is); the lines a wheel notch scrolls; whether the window holds the mouse.
+    ScrollBarInfo scrollBars[2] = {};
+    int scrollBarPx = 0;
+    unsigned wheelLines = 3;
+    bool captured = false;
 
     std::set<unsigned> timers;
     std::string title;
@@ -91,6 +97,10 @@ bool dialogCommand(int controlId, unsigned notificationCode = 0);
 // The frame as (left, top, right, bottom) offsets around an empty client rectangle.
 Rect frameAt(std::uint32_t dpi);
 Rect client();
+// Whether a scroll bar set so shows.
+bool scrollBarShown(const ScrollBarInfo& info);
+// A client point in screen coordinates, as wheel messages carry it.
+Point clientToScreen(Point client);
 // The user leaves the window at this outer rectangle; the size message follows as after a drag.
 void userSetsWindow(Rect outer);
 

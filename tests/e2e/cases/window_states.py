@@ -116,13 +116,13 @@ class MenuWrapTest(GameTestCase):
     """A move counter too wide for one menu line does not cut the board off."""
 
     def test_the_hundredth_click_on_a_tiny_screen_keeps_every_tile_on_screen(self):
-        # 200 x 150 holds a 6 x 3 board at 32 px; "Moves: 100" no longer fits the menu bar's one line. The timer
+        # 232 x 150 holds a 7 x 3 board at 32 px; "Moves: 100" no longer fits the menu bar's one line. The timer
         # beside the counter would wrap the bar from the start, so the player has hidden it.
-        self.session = session = open_session(self, self.id().split(".", 1)[-1], screen=(200, 150))
+        self.session = session = open_session(self, self.id().split(".", 1)[-1], screen=(232, 150))
         (session.documents() / "Torvix.player").write_bytes(players_file(TIMR=b"\x00"))
-        session.launch("/puzzle", codes.WRAP_6X3)
+        session.launch("/puzzle", codes.WRAP_7X3)
         session.wait_window()
-        info, _, before = session.read_board(6, 3, "before")
+        info, _, before = session.read_board(7, 3, "before")
         turns = solve(before)
         self.assertIsNotNone(turns, "no orientation of the tiles shown joins them all")
         # A tile already in place while others are not: the code's board is solved in none of its four looks, so
@@ -136,14 +136,14 @@ class MenuWrapTest(GameTestCase):
                    and w["menubar"][3] - w["menubar"][1] > bar and w, 15)
         # The click that wraps the bar gives the client its height back before the next message, but the driver
         # reads the window from outside and can look in between.
-        kept = wait_until("the client area kept at 192 x 96", lambda: (w := session.window()) and (
-            w["client"][2] - w["client"][0], w["client"][3] - w["client"][1]) == (192, 96) and w, 5)
+        kept = wait_until("the client area kept at 224 x 96", lambda: (w := session.window()) and (
+            w["client"][2] - w["client"][0], w["client"][3] - w["client"][1]) == (224, 96) and w, 5)
         client = kept["client"]
         self.assertGreater(kept["menubar"][3] - kept["menubar"][1], bar, "the menu bar unwrapped again")
-        screen = (0, 0, 200, 150)
+        screen = (0, 0, 232, 150)
         self.assertTrue(client[1] >= screen[1] and client[3] <= screen[3], f"client {client} runs off the screen")
         # The hundred clicks queue up faster than a loaded machine may handle them; the last one brings the tile
         # back to where it started.
-        _, _, after = session.read_board(6, 3, "after", timeout=30, until=lambda b: b.cells[target].links ==
+        _, _, after = session.read_board(7, 3, "after", timeout=30, until=lambda b: b.cells[target].links ==
                                          before.cells[target].links)
         self.assertConsistent(after)

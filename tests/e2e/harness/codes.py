@@ -14,6 +14,6 @@ WIN_20X10 = "20x10-00000207-7"
 STRESS_18X10 = "18x10-00000000-9"
 # 20 x 10: not solved as scrambled, and none of ClippedFramesTest's scripted clicks solves it.
 FRAMES_20X10 = "20x10-00000000-9"
-# 6 x 3 on a 200 x 150 screen: the tile MenuWrapTest turns a hundred times is in place, and none of its four
+# 7 x 3 on a 232 x 150 screen: the tile MenuWrapTest turns a hundred times is in place, and none of its four
 # orientations solves the board, so every click counts.
-WRAP_6X3 = "6x3-00000000-2"
+WRAP_7X3 = "7x3-00000000-1"
