@@ -1,5 +1,4 @@
 // The player's records as games are played: starts, wins and abandoned games, and what the win's title says.
-#include <cstdio>
 #include <cwchar>
 #include <iterator>
 
@@ -8,6 +7,7 @@
 #include "core/history.h"
 #include "core/puzzle_code.h"
 #include "win/play_clock.h"
+#include "win/text_out.h"
 #include "win/torvix_app.h"
 
 namespace {
@@ -19,51 +19,33 @@ wchar_t solvedText[96];
 constexpr std::size_t kRowChars = 192;
 wchar_t recordsText[kMaxRecordedSizes * kRowChars + 64];
 
-// Appends to a fixed buffer, cutting what does not fit.
-struct TextOut {
-    wchar_t* text;
-    std::size_t capacity;
-    std::size_t used = 0;
-
-    template <typename... Values>
-    void add(const wchar_t* format, Values... values) {
-        if (used + 1 >= capacity) return;
-        const int n = std::swprintf(text + used, capacity - used, format, values...);
-        if (n >= 0) {
-            used += static_cast<std::size_t>(n);
-            return;
-        }
-        // A write that does not fit fails; what is left of it may be anything, so the text ends before it.
-        text[used] = L'\0';
-        used = capacity - 1;
-    }
-};
-
 void addTime(TextOut& out, const wchar_t* label, std::uint32_t ms) {
     if (ms == kNoBest) {
-        out.add(L"%ls none", label);
+        out << label << L" none";
         return;
     }
     wchar_t time[16];
     formatPlayedTime(ms, time, std::size(time));
-    out.add(L"%ls %ls", label, time);
+    out << label << L" " << time;
 }
 
 void addRow(TextOut& out, const SizeRecord& r) {
-    out.add(L"%u \u00D7 %u tiles\r\n", unsigned{r.tilesWide}, unsigned{r.tilesHigh});
-    out.add(L"    Played %u, won %u; streak %u, longest %u\r\n", r.started, r.won, r.streak, r.longestStreak);
+    out << std::uint32_t{r.tilesWide} << L" \u00D7 " << std::uint32_t{r.tilesHigh} << L" tiles\r\n";
+    out << L"    Played " << r.started << L", won " << r.won << L"; streak " << r.streak << L", longest "
+        << r.longestStreak << L"\r\n";
     if (r.fewestMoves == kNoBest) {
-        out.add(L"    Fewest moves none");
+        out << L"    Fewest moves none";
     } else {
-        out.add(L"    Fewest moves %u", r.fewestMoves);
+        out << L"    Fewest moves " << r.fewestMoves;
     }
     if (r.fewestOverPar == kNoBestOverPar) {
-        out.add(L", over par none");
+        out << L", over par none";
     } else {
-        out.add(L", over par %+d", static_cast<int>(r.fewestOverPar));
+        out << L", over par ";
+        out.signedNumber(static_cast<int>(r.fewestOverPar));
     }
     addTime(out, L", best time", r.bestTimeMs);
-    out.add(L"\r\n");
+    out << L"\r\n";
 }
 
 // The tally of the history's current game, which counts for that game's size: a new game's size is on the
@@ -107,13 +89,13 @@ void TorvixApp::recordWin() {
     if (!counted) writePlayerFile();
 
     TextOut out{solvedText, std::size(solvedText)};
-    out.add(result.daily ? L" - daily puzzle solved in %u %ls" : L" - solved in %u %ls", result.moves,
-            result.moves == 1 ? L"move" : L"moves");
-    if (result.par != kNoPar) out.add(L" (par %u)", result.par);
+    out << (result.daily ? L" - daily puzzle solved in " : L" - solved in ") << result.moves
+        << (result.moves == 1 ? L" move" : L" moves");
+    if (result.par != kNoPar) out << L" (par " << result.par << L")";
     wchar_t time[16];
     formatPlayedTime(extras.playedMs, time, std::size(time));
-    out.add(L", %ls", time);
-    if (bests.any()) out.add(L", new best");
+    out << L", " << time;
+    if (bests.any()) out << L", new best";
     // The text is new even when the suffix already is the win's.
     titleStatus = TitleStatus::None;
     setTitleStatus(TitleStatus::Solved);
@@ -134,14 +116,13 @@ void TorvixApp::resetPlayerRecords() {
 
 const wchar_t* TorvixApp::statisticsText() {
     TextOut out{recordsText, std::size(recordsText)};
-    recordsText[0] = L'\0';
     const SizeRecord* current = findSize(player, board.tilesWide, board.tilesHigh);
     if (current) addRow(out, *current);
     for (std::uint32_t i = 0; i < player.sizeCount; ++i) {
         if (&player.sizes[i] == current) continue;
-        if (out.used > 0) out.add(L"\r\n");
+        if (out.size() > 0) out << L"\r\n";
         addRow(out, player.sizes[i]);
     }
-    if (out.used == 0) out.add(L"No games played yet.");
+    if (out.size() == 0) out << L"No games played yet.";
     return recordsText;
 }

@@ -1,11 +1,11 @@
 // The time played: when it counts, what it adds to the game's extras and the menu bar's item that shows it.
 #include "win/play_clock.h"
 
-#include <cstdio>
 #include <iterator>
 
 #include "core/board.h"
 #include "core/history.h"
+#include "win/text_out.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -22,11 +22,15 @@ void formatPlayedTime(std::uint64_t ms, wchar_t* text, std::size_t capacity) {
     const auto h = static_cast<unsigned>(seconds / 3600);
     const auto m = static_cast<unsigned>(seconds / 60 % 60);
     const auto s = static_cast<unsigned>(seconds % 60);
+    TextOut out(text, capacity);
     if (h > 0) {
-        std::swprintf(text, capacity, L"%u:%02u:%02u", h, m, s);
+        out << h << L":";
+        out.number(m, 2, false);
     } else {
-        std::swprintf(text, capacity, L"%u:%02u", m, s);
+        out << m;
     }
+    out << L":";
+    out.number(s, 2, false);
 }
 
 bool TorvixApp::clockShouldRun() const {

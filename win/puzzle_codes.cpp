@@ -1,6 +1,5 @@
 // Puzzle codes in play: the dialog that takes one, the command line's, Copy puzzle code and the daily puzzle.
 #include <cassert>
-#include <charconv>
 #include <cstddef>
 #include <cwchar>
 #include <iterator>
@@ -9,6 +8,7 @@
 #include "core/history.h"
 #include "core/puzzle_code.h"
 #include "win/dialogs.h"
+#include "win/text_out.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -18,31 +18,6 @@ namespace {
 constexpr int kTypedCodeCapacity = 48;
 
 unsigned commandId(WParam wParam) { return static_cast<unsigned>(wParam & 0xFFFF); }
-
-// Text and numbers put together by hand: printf would bring the C runtime's wide printf into the exe.
-class Sentence {
-  public:
-    Sentence(wchar_t* text, std::size_t capacity) : text_(text), capacity_(capacity) { text_[0] = L'\0'; }
-    Sentence& operator<<(const wchar_t* part) {
-        for (; *part && length_ + 1 < capacity_; ++part) text_[length_++] = *part;
-        text_[length_] = L'\0';
-        return *this;
-    }
-    Sentence& operator<<(int n) {
-        char digits[12];
-        const char* end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
-        wchar_t wide[12];
-        std::size_t count = 0;
-        for (const char* c = digits; c != end; ++c) wide[count++] = static_cast<wchar_t>(*c);
-        wide[count] = L'\0';
-        return *this << wide;
-    }
-
-  private:
-    wchar_t* text_;
-    std::size_t capacity_;
-    std::size_t length_ = 0;
-};
 
 void startTypedCode(WindowHandle dialog) {
     auto* app = static_cast<TorvixApp*>(WindowSystem::userData(dialog));
@@ -86,7 +61,7 @@ bool puzzleCodeDialogProcedure(WindowHandle dialog, unsigned message, WParam wPa
 const wchar_t* TorvixApp::startPuzzle(const PuzzleCode& code, bool daily) {
     const Point fits = maxBoardTiles();
     if (!largeBoards && (code.wide > fits.x || code.high > fits.y)) {
-        Sentence(refusalText, std::size(refusalText))
+        TextOut(refusalText, std::size(refusalText))
             << L"This puzzle is " << code.wide << L" by " << code.high
             << L" tiles, and this screen holds at most " << fits.x << L" by " << fits.y
             << L". Turn on Large boards in the Options menu to play larger boards.";
@@ -130,7 +105,7 @@ bool TorvixApp::startRequestedPuzzle() {
 void TorvixApp::reportStartRefusal() {
     if (!startRefusal) return;
     wchar_t report[320];
-    Sentence(report, std::size(report))
+    TextOut(report, std::size(report))
         << L"The puzzle code after /puzzle was not played: a new puzzle was started instead. "
         << startRefusal;
     startRefusal = nullptr;
