@@ -3,6 +3,12 @@
 
 #include <cstring>
 
+namespace {
+GameExtras unknownExtras;
+}  // namespace
+
+const GameExtras& kUnknownExtras = unknownExtras;
+
 int clockwiseTurns(std::uint8_t from, std::uint8_t to) {
     std::uint8_t links = from & kLinkMask;
     for (int k = 0; k < 4; ++k, links = rotateLinks(links)) {

@@ -27,7 +27,8 @@ struct GameExtras {
 };
 
 // A game of an older save, or one made outside play: nothing known, nothing played.
-inline constexpr GameExtras kUnknownExtras{};
+// Held in zeroed storage rather than as a constant: a constant of its 16 KB would be stored in the exe.
+extern const GameExtras& kUnknownExtras;
 
 // Clockwise quarter turns, 0 to 3, that take the links of `from` to those of `to`: the fewest such, so a
 // straight or a cross already in place takes 0. -1 when no turn does: the two are different shapes.
