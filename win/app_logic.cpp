@@ -8,6 +8,7 @@
 #include "core/generator.h"
 #include "core/history.h"
 #include "core/power.h"
+#include "render/game_steps.h"
 #include "render/tile_drawing.h"
 #include "save/save_file.h"
 #include "win/dialogs.h"
@@ -25,17 +26,6 @@ namespace {
 
 // "Moves: " leaves eight digits in the 16-unit counter text.
 constexpr std::uint32_t kLargestShownMoveCount = 99999999;
-
-void turnTile(int column, int row, Turn turn = Turn::Clockwise) {
-    std::uint8_t& v = board.tiles[cellIndex(column, row)];
-    v = turn == Turn::Clockwise ? rotateLinks(v) : rotateLinksBack(v);
-}
-
-// The pressed look of a value shows it halfway through the clockwise turn that reached it. A turn back
-// passes the same halfway point, so it shows the pressed look of the value it left.
-std::uint8_t pressedLook(std::uint8_t turned, Turn turn) {
-    return turn == Turn::Clockwise ? turned : rotateLinks(turned);
-}
 
 }  // namespace
 
@@ -63,24 +53,35 @@ void TorvixApp::clickCell(int column, int row, Turn turn) {
     playTurn(column, row, turn, 1);
 }
 
+bool TorvixApp::onPress(int x, int y, MouseButton button, bool shiftHeld) {
+    // A won board takes every press and answers none until the next game.
+    if (board.solved) return true;
+    BoardCell cell;
+    if (!cellAtPoint(x, y, cell)) return false;
+    if (button == MouseButton::Middle || (button == MouseButton::Left && shiftHeld)) {
+        hideCursor();
+        lockCell(cell.column, cell.row);
+        return true;
+    }
+    // A locked tile is meant to stay as it is: the press is taken, and nothing happens.
+    if (isLocked(cell.column, cell.row)) return true;
+    hideCursor();
+    clickCell(cell.column, cell.row, button == MouseButton::Right ? Turn::CounterClockwise : Turn::Clockwise);
+    return true;
+}
+
 void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     rebuildLostBoardImage();
     setTitleStatus(nullptr);
     board.moveCount += static_cast<std::uint32_t>(moves);
     updateMoveCounter();
     if (soundOn) audio.playSound();
-    turnTile(column, row, turn);
-    const std::uint8_t x = static_cast<std::uint8_t>(column);
-    const std::uint8_t y = static_cast<std::uint8_t>(row);
-    const std::uint8_t value = board.tiles[cellIndex(column, row)];
     // The pressed picture goes on screen before the flood runs, so the click feels immediate.
-    drawTile(x, y, pressedLook(value, turn), true);
+    turnTileShowingPress(column, row, turn);
     CellBlock changed;
     changed.add(column, row);
     renderCells(changed);
-    drawTile(x, y, value, false);
-    updatePower();
-    changed.add(flushDirtyTiles());
+    changed = settleTurnedTile(column, row);
     if (board.solved) {
         render(true);
         WindowSystem::sleepMs(kWinPauseMs);
@@ -97,11 +98,7 @@ void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
 
 void TorvixApp::spinRandomTile() {
     rebuildLostBoardImage();
-    int column = static_cast<int>(static_cast<unsigned>(std::rand()) % board.tilesWide) + board.originX;
-    int row = static_cast<int>(static_cast<unsigned>(std::rand()) % board.tilesHigh) + board.originY;
-    turnTile(column, row);
-    drawTile(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
-             board.tiles[cellIndex(column, row)], false);
+    spinRandomTileOnBoard();
     render(true);
 }
 
@@ -132,19 +129,16 @@ void TorvixApp::newGame() {
     if (board.tilesHigh > fits.y) board.tilesHigh = static_cast<std::uint8_t>(fits.y);
     if (!recreateBoardBitmap()) return;
     writeSettings(kNoFile);
-    resetBoard();
     // Before the board is drawn, so that no tile of the new game shows the old game's lock.
     clearLocks();
     // The cursor of a new board, new or loaded, waits for an arrow key to appear on its source.
     cursor = {};
+    // The counter shows the new game's 0 before its puzzle is dealt and drawn.
+    board.moveCount = 0;
     updateMoveCounter();
     // With sound off too, so that switching it on makes the next click heard at once.
     prepareSound(clickSound);
-    generatePuzzle();
-    scrambleBoard();
-    markAllDirty();
-    updatePower();
-    flushDirtyTiles();
+    dealPuzzle();
     startHistory(replacing);
 }
 
@@ -177,7 +171,7 @@ void TorvixApp::onCommand(unsigned id) {
             writeSettings(kNoFile);
             break;
         case CMD_INTEGER_SCALING:
-            setIntegerScaling(false, false);
+            toggleIntegerScaling();
             // A maximised window's tile size is not one to fit a restored window to.
             if (int px = onScreenTilePx(); px != 0 && !WindowSystem::isMaximised(hwnd)) preferredTilePx = px;
             writeSettings(kNoFile);

@@ -7,9 +7,8 @@
 #include "core/board.h"
 #include "win/torvix_app.h"
 #include "win/win32.h"
+#include "win/window_proc_win32.h"
 #include "win/window_system.h"
-
-LRESULT CALLBACK torvixWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace {
 
@@ -53,7 +52,7 @@ std::int32_t TorvixApp::initialize() {
     }
 
     WindowSystem::setMenuCheck(hwnd, CMD_SOUND, soundOn);
-    setIntegerScaling(true, integerScaling);
+    setIntegerScaling(integerScaling);
     clickSound = findSound(L"CLICK");
     victorySound = findSound(L"VICTORY");
     std::srand(static_cast<unsigned>(std::time(nullptr)));

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "render/frame_plan.h"
+#include "render/game_steps.h"
 #include "save/file_port.h"
 #include "sound/audio_target.h"
 #include "win/board_cursor.h"
@@ -28,8 +29,7 @@ struct BoardCell {
     int row;
 };
 
-// A left click turns a tile clockwise, a right click counter-clockwise.
-enum class Turn { Clockwise, CounterClockwise };
+enum class MouseButton { Left, Right, Middle };
 
 constexpr std::uint32_t kOverlappedWindowStyle = 0x00CF0000;
 constexpr std::uint32_t kDefaultDpi = 96;
@@ -57,6 +57,8 @@ class TorvixApp {
     // Input, commands and timers.
     bool cellAtPoint(int x, int y, BoardCell& cell) const;
     void clickCell(int column, int row, Turn turn = Turn::Clockwise);
+    // A mouse button pressed at a client point; false when the press is not the board's to take.
+    bool onPress(int x, int y, MouseButton button, bool shiftHeld);
     void spinRandomTile();
     void setTitleStatus(const wchar_t* suffix);
     void updateMoveCounter();
@@ -84,7 +86,9 @@ class TorvixApp {
     void resizeForTileSize(int tilePx, bool centre);
     void fitWindow(int preferredPx);
     void constrainSizing(unsigned edge, Rect& rect) const;
-    void setIntegerScaling(bool set, bool value);
+    void toggleIntegerScaling();
+    // The option's value, its check mark, and the layout it asks for.
+    void setIntegerScaling(bool on);
     void onSize(int clientWidth, int clientHeight);
     void onGetMinMaxInfo(MinMaxInfo& info) const;
     void onExitSizeMove();

@@ -6,10 +6,7 @@
 #include <string>
 
 #include "core/board.h"
-#include "core/generator.h"
-#include "core/power.h"
-#include "render/tile_drawing.h"
-#include "tests/support/recording_store.h"
+#include "render/game_steps.h"
 
 namespace {
 
@@ -26,22 +23,7 @@ bool isSource(int x, int y) { return x == board.sourceX && y == board.sourceY; }
 void playNewGame(int wide, int high) {
     board.tilesWide = static_cast<std::uint8_t>(wide);
     board.tilesHigh = static_cast<std::uint8_t>(high);
-    resetBoard();
-    generatePuzzle();
-    scrambleBoard();
-    markAllDirty();
-    updatePower();
-    flushDirtyTiles();
-}
-
-void playClick(int x, int y) {
-    ++board.moveCount;
-    std::uint8_t& v = board.tiles[cellIndex(x, y)];
-    v = rotateLinks(v);
-    drawTile(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), v, true);
-    drawTile(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), v, false);
-    updatePower();
-    flushDirtyTiles();
+    dealPuzzle();
 }
 
 std::vector<bool> reachableFromSource() {
@@ -136,11 +118,11 @@ testing::AssertionResult isSettledPlayState(std::uint32_t moves) {
 
 BoardImage::BoardImage() : cells_(kGridCells, Shown{-1, -1}) {}
 
-void BoardImage::absorbCopies() {
-    for (const SheetCopy& c : recordedCopies()) {
+void BoardImage::absorbCopies(std::vector<SheetCopy>& copies) {
+    for (const SheetCopy& c : copies) {
         cells_.at(cellIndex(c.destX / kTilePx, c.destY / kTilePx)) = {c.sheetX / kTilePx, c.sheetY / kTilePx};
     }
-    recordedCopies().clear();
+    copies.clear();
 }
 
 testing::AssertionResult BoardImage::shows(const std::uint8_t* grid) const {

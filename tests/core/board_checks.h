@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "tests/support/property_seed.h"
+#include "tests/support/recording_store.h"
 
-// What the game does for a new game and for one accepted click.
+// The game's deal of a new puzzle, at this size.
 void playNewGame(int wide, int high);
-void playClick(int x, int y);
 
 // Cells joined to the source through matching links, found by a breadth-first walk that shares no code
 // with the flood under test. Indexed like the grids.
@@ -28,8 +28,8 @@ testing::AssertionResult isSettledPlayState(std::uint32_t moves);
 class BoardImage {
   public:
     BoardImage();
-    // Applies and forgets every copy recorded since the last call.
-    void absorbCopies();
+    // Applies every copy in `copies`, in order, and empties it.
+    void absorbCopies(std::vector<SheetCopy>& copies);
     // Every board cell shows the rest picture of its value in `grid` (tiles or scratch).
     testing::AssertionResult shows(const std::uint8_t* grid) const;
 

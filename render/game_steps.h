@@ -1,0 +1,24 @@
+// The steps of play on the board and its image, shared by the game, its tests and its benchmarks.
+#pragma once
+
+#include "render/frame_plan.h"
+
+// A left click turns a tile clockwise, a right click counter-clockwise.
+enum class Turn { Clockwise, CounterClockwise };
+
+// A new puzzle of the board's size, scrambled, powered and drawn whole. Needs tilesWide and tilesHigh in
+// 3..127.
+void dealPuzzle();
+
+// The first half of a turn: the tile turned a quarter and drawn in its pressed look, the picture a click
+// shows before the flood runs.
+void turnTileShowingPress(int column, int row, Turn turn);
+// The second half: the turned tile at rest and the power flooded from the source; the cells it drew, the
+// turned one included.
+CellBlock settleTurnedTile(int column, int row);
+// Both halves, with nothing shown between them.
+CellBlock turnTileAndFlood(int column, int row, Turn turn = Turn::Clockwise);
+
+// One frame's turn of the victory spin: a random tile of the board turned clockwise and drawn at rest,
+// its power kept as it was.
+void spinRandomTileOnBoard();
