@@ -87,26 +87,28 @@ TEST_F(TurnBack, RightClickOnTheSourceUsesTheSourcePressedPictureAndAsksForARepa
     EXPECT_FALSE(board.solved);
 }
 
-TEST_F(TurnBack, FourRightClicksRestoreATileAndCountFourMoves) {
-    const Point source{board.sourceX, board.sourceY};
-    const std::uint8_t before = tileAt(source);
-    for (int i = 0; i < 4; ++i) rightPress(source);
-    EXPECT_EQ(tileAt(source), before);
-    EXPECT_EQ(board.moveCount, 4u);
-    EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: 4");
-}
-
-TEST_F(TurnBack, RightThenLeftClickRestoreATileAndCountTwoMoves) {
+TEST_F(TurnBack, TurnsThatAddUpToNoneRestoreTheBoardAndCountEveryMove) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned> buttons;
+    };
+    const Case cases[] = {
+        {"four right clicks", std::vector<unsigned>(4, Msg::kRightButtonDown)},
+        {"right then left", {Msg::kRightButtonDown, Msg::kLeftButtonDown}},
+    };
     const Point source{board.sourceX, board.sourceY};
     auto before = std::make_unique<Board>(board);
-    rightPress(source);
-    leftPress(source);
-    EXPECT_EQ(board.moveCount, 2u);
-    EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: 2");
-    // The flood's work list means nothing between operations; everything else is as it was.
-    std::memcpy(board.cellStack, before->cellStack, sizeof board.cellStack);
-    board.moveCount = before->moveCount;
-    EXPECT_TRUE(sameBoard(board, *before));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board = *before;
+        for (unsigned button : c.buttons) press(source.x * 64 + 32, source.y * 64 + 32, button);
+        EXPECT_EQ(board.moveCount, c.buttons.size());
+        EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: " + std::to_string(c.buttons.size()));
+        // The flood's work list means nothing between operations; everything else is as it was.
+        std::memcpy(board.cellStack, before->cellStack, sizeof board.cellStack);
+        board.moveCount = before->moveCount;
+        EXPECT_TRUE(sameBoard(board, *before));
+    }
 }
 
 TEST_F(TurnBack, RightClicksInTheMarginOrOnASolvedBoardTurnNothing) {
