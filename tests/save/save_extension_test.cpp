@@ -10,6 +10,7 @@
 #include "core/history.h"
 #include "save/save_extension.h"
 #include "save/save_file.h"
+#include "tests/support/distinct_board.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/save_bytes.h"
 
@@ -36,20 +37,10 @@ void set32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// A 9 x 5 board with distinct bytes everywhere, cells outside the board and the cell stack included.
+// A 9 x 5 board with distinct bytes everywhere, its scratch as the tiles are.
 void fillBoard() {
-    board = Board{};
-    board.tilesWide = kWide;
-    board.tilesHigh = kHigh;
-    board.endX = kWide;
-    board.endY = kHigh;
-    board.sourceX = 4;
-    board.sourceY = 2;
-    board.moveCount = 0x01020304;
-    for (int i = 0; i < kGridCells; ++i) {
-        board.tiles[i] = board.scratch[i] = static_cast<std::uint8_t>(i * 7);
-        board.cellStack[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)};
-    }
+    fillDistinctBoard(kWide, kHigh);
+    std::memcpy(board.scratch, board.tiles, sizeof board.scratch);
 }
 
 // The board's position, as play leaves it: the history's replayed, power flooded into scratch alike.

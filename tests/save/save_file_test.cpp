@@ -8,6 +8,7 @@
 
 #include "core/board.h"
 #include "save/save_file.h"
+#include "tests/support/distinct_board.h"
 #include "tests/support/memory_files.h"
 
 namespace {
@@ -28,23 +29,6 @@ Bytes headerOf(const Settings& settings) {
     Bytes bytes = memfs::fileSystem().files[SaveFileName::Replacement];
     memfs::fileSystem().files.erase(SaveFileName::Replacement);
     return bytes;
-}
-
-// A small played-looking board with distinct bytes everywhere, cells outside the board included.
-void fillBoard() {
-    board = Board{};
-    board.tilesWide = 9;
-    board.tilesHigh = 5;
-    board.endX = 9;
-    board.endY = 5;
-    board.sourceX = 4;
-    board.sourceY = 2;
-    board.moveCount = 0x01020304;
-    for (int i = 0; i < kGridCells; ++i) {
-        board.tiles[i] = static_cast<std::uint8_t>(i * 7);
-        board.scratch[i] = static_cast<std::uint8_t>(i * 13 + 1);
-        board.cellStack[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)};
-    }
 }
 
 // The length the extension block behind a saved game's record gives itself.
@@ -144,7 +128,7 @@ TEST_F(SaveFileTest, AnyNonzeroOptionByteIsOnAndAShortHeaderIsRejected) {
 }
 
 TEST_F(SaveFileTest, SavedGameRoundTripsByteForByte) {
-    fillBoard();
+    fillDistinctBoard(9, 5);
     Bytes saved = savedGameOf(kSample);
     ASSERT_GT(saved.size(), kSavedGameBytes) << "the extension block follows the record";
     EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 16), headerOf(kSample));
@@ -182,7 +166,7 @@ struct RecordCase {
 };
 
 TEST_F(SaveFileTest, GameRecordNeedsItsSizeAndASourceInsideTheBoard) {
-    fillBoard();
+    fillDistinctBoard(9, 5);
     const Bytes saved = savedGameOf(kSample);
     const RecordCase cases[] = {
         {"width 2", 20, 2, false},           {"width 3", 20, 3, true},
@@ -218,7 +202,7 @@ TEST_F(SaveFileTest, SettingsWriteCreatesTheFileAndKeepsEverythingBehindTheHeade
     ASSERT_TRUE(replaceSaveFile(kDefaultSettings, false));
     EXPECT_EQ(memfs::saveFile(), headerOf(kDefaultSettings));
 
-    fillBoard();
+    fillDistinctBoard(9, 5);
     Bytes file = savedGameOf(kDefaultSettings);
     const Bytes tail = {1, 2, 3, 4, 5};
     file.insert(file.end(), tail.begin(), tail.end());
@@ -246,7 +230,7 @@ TEST_F(SaveFileTest, ShortFilesKeepWhatLiesBehindTheRewrittenPart) {
     ASSERT_TRUE(replaceSaveFile(kSample, false));
     EXPECT_EQ(memfs::saveFile().size(), 20u);
     EXPECT_EQ(memfs::saveFile()[19], 0xAA);
-    fillBoard();
+    fillDistinctBoard(9, 5);
     ASSERT_TRUE(replaceSaveFile(kSample, true));
     EXPECT_EQ(memfs::saveFile().size(), kSavedGameBytes + blockLengthOf(memfs::saveFile()));
 }
@@ -274,7 +258,7 @@ void expectWritesKeepUpTo(const Bytes& file, std::size_t end) {
 }
 
 TEST_F(SaveFileTest, BytesBehindARefusedHeaderAreDroppedByTheNextWrite) {
-    fillBoard();
+    fillDistinctBoard(9, 5);
     Bytes valid = savedGameOf(kDefaultSettings);
     valid.insert(valid.end(), {1, 2, 3});
     auto with = [&](std::size_t at, std::initializer_list<std::uint8_t> bytes) {
@@ -305,7 +289,7 @@ TEST_F(SaveFileTest, BytesBehindARefusedHeaderAreDroppedByTheNextWrite) {
 }
 
 TEST_F(SaveFileTest, AWriteKeepsAtMostOneMebibyteBehindTheRecord) {
-    fillBoard();
+    fillDistinctBoard(9, 5);
     const Bytes game = savedGameOf(kDefaultSettings);
     struct Case {
         const char* name;
@@ -331,7 +315,7 @@ TEST_F(SaveFileTest, AWriteKeepsAtMostOneMebibyteBehindTheRecord) {
 }
 
 TEST_F(SaveFileTest, AFailedWriteLeavesTheOldFileByteForByte) {
-    fillBoard();
+    fillDistinctBoard(9, 5);
     Bytes old = savedGameOf(kDefaultSettings);
     old.insert(old.end(), 70000, 0x5A);  // a tail longer than one copy block
     for (bool withGame : {false, true}) {
@@ -354,7 +338,7 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheOldFileByteForByte) {
 }
 
 TEST_F(SaveFileTest, EveryOtherFailureLeavesTheOldFileToo) {
-    fillBoard();
+    fillDistinctBoard(9, 5);
     Bytes old = savedGameOf(kDefaultSettings);
     // A tail behind the record, so that a save too has old bytes to copy.
     old.insert(old.end(), {1, 2, 3});

@@ -2,34 +2,23 @@
 // redo and restart, locks, a win, the celebration, a save and a load, with new counted.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "core/board.h"
 #include "tests/support/quiet_audio_engine.h"
 #include "tests/support/quiet_shell.h"
+#include "tests/support/replaced_new.h"
 #include "tests/win/one_click_from_win.h"
 #include "win/torvix_app.h"
 
 namespace {
 
-std::atomic<long> allocations{0};
-std::atomic<bool> counting{false};
+using replacednew::allocations;
+using replacednew::counting;
 const WindowHandle kWindow = quietshell::kWindow;
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// Through a pointer, so the compiler does not pair this free with the new expression it sees inlined.
-void (*volatile releaseMemory)(void*) = std::free;
-void operator delete(void* p) noexcept { releaseMemory(p); }
-void operator delete(void* p, std::size_t) noexcept { releaseMemory(p); }
 
 namespace {
 

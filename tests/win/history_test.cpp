@@ -14,6 +14,7 @@
 #include "tests/sound/riff_builder.h"
 #include "tests/support/fake_audio_engine.h"
 #include "tests/support/memory_files.h"
+#include "tests/support/shell_events.h"
 #include "tests/win/fake_window_system.h"
 #include "tests/win/one_click_from_win.h"
 #include "tests/win/shell_fixture.h"
@@ -245,11 +246,7 @@ TEST_F(Undo, AnUndoneTurnIsShownAsAClickShowsItAndCountedBack) {
     log().clear();
     send(Msg::kCommand, CMD_UNDO);
 
-    const auto copy = [&](SheetColumn column, std::uint8_t value) {
-        return "copy dest=(" + std::to_string(cell.x * kTilePx) + "," + std::to_string(cell.y * kTilePx) +
-               ") sheet=(" + std::to_string(static_cast<int>(column) * kTilePx) + "," +
-               std::to_string(value * kTilePx) + ")";
-    };
+    const auto copy = [&](SheetColumn column, std::uint8_t value) { return copyEvent(cell, column, value); };
     const Strings shown = fake::events({"setTitle", "setMenuText", "copy", "render", "invalidateRect"});
     ASSERT_GE(shown.size(), 6u);
     // The turn back passes the halfway point of the turn it takes back: that turn's pressed picture, drawn
@@ -397,9 +394,7 @@ TEST_F(Undo, AGameIsWonAfterAnUndoAndARedoAndARestartOfTheWonGameStartsItAfresh)
 TEST_F(Undo, ALockIsDrawnFromTheLockedSheetWithoutAMoveOrASoundAndUndoTakesItOff) {
     const Point cell = kCells[2];
     const std::uint8_t value = board.tiles[cellIndex(cell.x, cell.y)];
-    const std::string at = "copy dest=(" + std::to_string(cell.x * kTilePx) + "," +
-                           std::to_string(cell.y * kTilePx) + ") sheet=(32," +
-                           std::to_string(value * kTilePx) + ")";
+    const std::string at = copyEvent(cell, SheetColumn::Normal, value);
     switchSoundOn();
     app.setTitleStatus(kTitleSaved);
     fakeaudio::mirrorInto(&log());

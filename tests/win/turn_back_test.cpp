@@ -9,6 +9,7 @@
 
 #include "core/board.h"
 #include "render/tile_drawing.h"
+#include "tests/support/shell_events.h"
 #include "tests/win/fake_window_system.h"
 #include "tests/win/one_click_from_win.h"
 #include "tests/win/shell_fixture.h"
@@ -17,12 +18,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-
-std::string copyEvent(Point cell, SheetColumn column, std::uint8_t value) {
-    return "copy dest=(" + std::to_string(cell.x * kTilePx) + "," + std::to_string(cell.y * kTilePx) +
-           ") sheet=(" + std::to_string(static_cast<int>(column) * kTilePx) + "," +
-           std::to_string(value * kTilePx) + ")";
-}
 
 std::uint8_t& tileAt(Point cell) { return board.tiles[cellIndex(cell.x, cell.y)]; }
 
