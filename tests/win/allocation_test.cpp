@@ -28,21 +28,22 @@ const std::uint8_t kSound[] = {'R', 'I', 'F',  'F',  44, 0,    0,    0,    'W', 
                                0,   0,   0x44, 0xAC, 0,  0,    1,    0,    8,    0,    'd',  'a',  't',
                                'a', 8,   0,    0,    0,  0x80, 0x90, 0xA0, 0x90, 0x80, 0x70, 0x60, 0x70};
 
-// A new game, clicks all over the board, keys, a win and the celebration, counted; gives the turns shown,
-// each with the click sound: the clicks that turned a tile, and the turns undone and redone.
-std::uint32_t playAGame(TorvixApp& app) {
+// A new game, `clicks` clicks all over the board, keys, a win and the celebration, counted; gives the turns
+// shown, each with the click sound: the clicks that turned a tile, and the turns undone and redone.
+std::uint32_t playAGame(TorvixApp& app, int clicks) {
     app.hwnd = kWindow;
     app.clickSound = app.victorySound = {kSound, sizeof kSound};
     counting = true;
     app.handleMessage(kWindow, Msg::kCommand, CMD_START_GAME, 0);
     // Clicks all over the board, the margins included, until it happens to be solved or the clicks run out.
-    for (int i = 0; i < 20000 && !board.solved; ++i) {
+    for (int i = 0; i < clicks && !board.solved; ++i) {
         int x = std::rand() % 1400, y = std::rand() % 700;
         app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, static_cast<LParam>(y << 16 | x));
     }
     // Turns taken back and replayed, each played as a click is, a restart and its undo, and a new game
     // taken back and brought again.
     constexpr int kTakenBack = 300;
+    EXPECT_GE(board.moveCount, static_cast<std::uint32_t>(kTakenBack)) << "fewer moves than are taken back";
     for (unsigned command : {CMD_UNDO, CMD_REDO}) {
         for (int i = 0; i < kTakenBack; ++i) app.handleMessage(kWindow, Msg::kCommand, command, 0);
     }
@@ -85,7 +86,7 @@ TEST(Play, AllocatesNothingFromTheFirstGameThroughTheCelebration) {
         TorvixApp app;
         theApp = &app;
         app.soundOn = false;
-        playAGame(app);
+        playAGame(app, 20000);
         // Then a game with steps and a lock goes to the save file and comes back from it, history and all.
         counting = true;
         app.handleMessage(kWindow, Msg::kCommand, CMD_RESTART, 0);
@@ -112,7 +113,9 @@ TEST(Play, AllocatesNothingFromTheFirstGameThroughTheCelebration) {
 }
 
 // The standard library keeps a thread's start record on the heap, one for each thread started; every
-// click and the win start one. Nothing else is allocated.
+// click and the win start one. Nothing else is allocated. Some hundreds of clicks, more than are taken back,
+// show it: the clicks without sound above cover the rest, and every playback starts a thread, which under
+// Wine is slow.
 TEST(Play, WithSoundOnAllocatesOnlyOneStartRecordPerPlaybackThread) {
     std::srand(7);
     allocations = 0;
@@ -121,7 +124,7 @@ TEST(Play, WithSoundOnAllocatesOnlyOneStartRecordPerPlaybackThread) {
     {
         TorvixApp app;
         theApp = &app;
-        moves = playAGame(app);
+        moves = playAGame(app, 800);
     }
     // Every turn shown played; a win played once more.
     EXPECT_TRUE(board.solved);
