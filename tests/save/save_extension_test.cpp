@@ -1,6 +1,8 @@
 // The extension block behind a saved game: its bytes, what it brings back, and every way it is refused.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -177,6 +179,15 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
     };
     auto byte = [](std::size_t at, std::uint8_t v) { return [at, v](Bytes& b) { b[at] = v; }; };
     auto word = [](std::size_t at, std::uint32_t v) { return [at, v](Bytes& b) { set32(b, at, v); }; };
+    // One more step at the end, past the position: the block, its history section and its count grow.
+    auto redoStep = [](std::array<std::uint8_t, 4> step) {
+        return [step](Bytes& b) {
+            b.insert(b.end(), step.begin(), step.end());
+            set32(b, kBlockAt + 6, get32(b, kBlockAt + 6) + 4);
+            set32(b, kHistoryAt - 4, get32(b, kHistoryAt - 4) + 4);
+            set32(b, kHistoryAt + 4, get32(b, kHistoryAt + 4) + 1);
+        };
+    };
     const Case cases[] = {
         {"as written", [](Bytes&) {}, false, true},
         {"bytes behind it",
@@ -186,7 +197,15 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
          false, true},
         {"magic", byte(kBlockAt + 3, 'b'), false, false},
         {"version 2", byte(kBlockAt + 4, 2), false, false},
+        {"version 257, whose low byte is 1", byte(kBlockAt + 5, 1), false, false},
         {"longer than the file", word(kBlockAt + 6, static_cast<std::uint32_t>(length + 1)), false, false},
+        // The file long enough for it, so that only the length's own check keeps the read in the buffer.
+        {"longer than the largest block",
+         [](Bytes& b) {
+             b.resize(kBlockAt + kMaxExtensionBytes + 64);
+             set32(b, kBlockAt + 6, static_cast<std::uint32_t>(kMaxExtensionBytes + 1));
+         },
+         false, false},
         {"torn", [](Bytes& b) { b.pop_back(); }, false, false},
         {"only its head", [](Bytes& b) { b.resize(kBlockAt + 18); }, false, false},
         {"a record byte outside the board changed: stale", byte(24 + cellIndex(100, 100), 1), false, false},
@@ -202,6 +221,11 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
         {"position one step back", word(kHistoryAt + 8, 7), true, false},
         {"a step that leads to another game", byte(kStepsAt + 4 * 7, 5), true, false},
         {"a turn outside the board", byte(kStepsAt + 4 * 4 + 1, kWide), true, false},
+        // Steps past the position are not replayed, so the replay check cannot be what refuses these.
+        {"a redo step that leads to another game", redoStep({5, 0, 0, 0}), true, false},
+        {"a redo turn just outside the board", redoStep({0, kWide, 0, 0}), true, false},
+        {"a redo turn just below the board", redoStep({1, 0, kHigh, 0}), true, false},
+        {"a redo turn on the board's last cell", redoStep({0, kWide - 1, kHigh - 1, 0}), true, true},
         {"a restart with a cell", byte(kStepsAt + 4 * 3 + 1, 1), true, false},
         {"a step's padding byte", byte(kStepsAt + 3, 1), true, false},
         {"a turn of another cell", byte(kStepsAt + 4 * 4 + 2, 3), true, false},
@@ -218,6 +242,56 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
         }
         EXPECT_EQ(blockTaken(file), c.taken);
     }
+}
+
+TEST_F(SaveExtensionTest, TheGameUndoBringsBackAfterANewOneSavesItsHistoryWithoutTheWayOut) {
+    playHistory();
+    const GameHistory& game = currentGame();
+    const std::uint32_t steps = game.position;
+    // A New replaces the game, and Undo brings it back: its last step is now the way to the new one.
+    startHistory(true);
+    crossToOtherGame(false);
+    settleBoard();
+    ASSERT_TRUE(blockTaken(saveNow()));
+    // Without the way to the replaced game before it, or the one to the new game after it.
+    EXPECT_EQ(loaded.game.kept, steps - 1);
+    EXPECT_EQ(loaded.game.position, steps - 1);
+    EXPECT_EQ(loaded.locks.count, 1u);
+}
+
+TEST_F(SaveExtensionTest, TheReplayMustGiveTheRecordsLinksWhateverItsPower) {
+    playHistory();
+    // The record's power is the flood's, which the steps do not replay.
+    for (int x = 0; x < kWide; ++x)
+        for (int y = 0; y < kHigh; ++y) board.scratch[cellIndex(x, y)] ^= POWERED;
+    EXPECT_TRUE(blockTaken(saveNow()));
+}
+
+TEST_F(SaveExtensionTest, TheLockGridTakesOneBitACellRoundedUpToWholeBytes) {
+    struct Case {
+        int wide, high;
+        std::uint32_t lockBytes;
+    };
+    // 200 and 24 cells are whole bytes; 45 and 16,129 are not.
+    const Case cases[] = {{9, 5, 6}, {20, 10, 25}, {8, 3, 3}, {127, 127, 2017}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wide << " x " << c.high);
+        std::memset(&history, 0, sizeof history);
+        fillDistinctBoard(c.wide, c.high);
+        std::memcpy(board.scratch, board.tiles, sizeof board.scratch);
+        clearLocks();
+        toggleLock(c.wide - 1, c.high - 1);
+        const Bytes saved = saveNow();
+        EXPECT_EQ(Bytes(saved.begin() + kLockAt - 8, saved.begin() + kLockAt - 4),
+                  (Bytes{'L', 'O', 'C', 'K'}));
+        EXPECT_EQ(get32(saved, kLockAt - 4), c.lockBytes);
+        // The last cell's bit is the grid's last bit in use.
+        const std::uint32_t last = static_cast<std::uint32_t>(c.wide * c.high - 1);
+        EXPECT_EQ(saved[kLockAt + last / 8], 1u << (last % 8));
+        ASSERT_TRUE(blockTaken(saved));
+        EXPECT_EQ(loaded.locks.count, 1u);
+    }
+    clearLocks();
 }
 
 TEST_F(SaveExtensionTest, AFullRingFitsTheBlockAndASettingsWriteKeepsItWhole) {
