@@ -358,6 +358,41 @@ TEST_F(Undo, AWonGameIsNotBroughtBackAndItsOwnStepsStayPut) {
     EXPECT_FALSE(board.solved);
 }
 
+TEST_F(Undo, NeitherANewGameNorALoadOverAWonGameCanBeTakenBack) {
+    for (unsigned command : {CMD_START_GAME, CMD_LOAD}) {
+        SCOPED_TRACE(command == CMD_LOAD ? "Load" : "New");
+        board.tilesWide = 20;
+        board.tilesHigh = 10;
+        const BoardCell leaf = layOneClickFromWin();
+        startHistory(false);
+        pressCell({leaf.column, leaf.row});
+        ASSERT_TRUE(board.solved);
+        send(Msg::kCommand, command);
+        ASSERT_FALSE(board.solved);
+        const Seen replacing = seen();
+        EXPECT_EQ(greyedMenu(), std::make_pair(false, false));
+        send(Msg::kCommand, CMD_UNDO);
+        EXPECT_EQ(seen(), replacing);
+    }
+}
+
+TEST_F(Undo, UnlockAllIsOfferedWhileATileIsLockedAndOnlyThen) {
+    const auto offered = [&] {
+        send(Msg::kInitMenuPopup);
+        return fake::state().menuEnabled[CMD_UNLOCK_ALL];
+    };
+    EXPECT_FALSE(offered()) << "nothing locked";
+    pressCell(kCells[0], Msg::kMiddleButtonDown);
+    EXPECT_TRUE(offered()) << "one tile locked";
+    pressCell(kCells[1], Msg::kMiddleButtonDown);
+    pressCell(kCells[0], Msg::kMiddleButtonDown);
+    EXPECT_TRUE(offered()) << "another locked, the first unlocked";
+    send(Msg::kCommand, CMD_UNLOCK_ALL);
+    EXPECT_FALSE(offered()) << "all unlocked";
+    send(Msg::kCommand, CMD_UNDO);
+    EXPECT_TRUE(offered()) << "Unlock all taken back";
+}
+
 TEST_F(Undo, AGameIsWonAfterAnUndoAndARedoAndARestartOfTheWonGameStartsItAfresh) {
     // Two clockwise turns of the leaf from solved.
     const BoardCell leaf = layOneClickFromWin();

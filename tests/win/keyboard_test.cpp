@@ -182,7 +182,7 @@ TEST_F(Keyboard, HeldEnterTurnsOncePerRepeatUntilTheBoardIsSolved) {
     EXPECT_EQ(board.moveCount, 1u) << "repeats after the win turned the solved board";
 }
 
-TEST_F(Keyboard, EnterDoesNothingWithoutACursorOrOnASolvedBoardWhereTheCursorStillMoves) {
+TEST_F(Keyboard, EnterAndSpaceDoNothingWithoutACursorOrOnASolvedBoardWhereTheCursorStillMoves) {
     auto start = std::make_unique<Board>(board);
     EXPECT_EQ(key(Key::kReturn), 0);
     EXPECT_TRUE(sameBoard(*start, board));
@@ -199,7 +199,9 @@ TEST_F(Keyboard, EnterDoesNothingWithoutACursorOrOnASolvedBoardWhereTheCursorSti
     key(Key::kReturn);
     fake::state().shiftDown = false;
     key(Key::kReturn, 4);
+    key(Key::kSpace);
     EXPECT_TRUE(sameBoard(*start, board));
+    EXPECT_EQ(locks.count, 0u) << "a won board's tiles stay as they are";
 }
 
 TEST_F(Keyboard, SpaceLocksTheCursorTileWhichEnterThenLeavesAloneAndUndoUnlocks) {
