@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -373,6 +374,22 @@ TEST_F(Undo, NeitherANewGameNorALoadOverAWonGameCanBeTakenBack) {
         EXPECT_EQ(greyedMenu(), std::make_pair(false, false));
         send(Msg::kCommand, CMD_UNDO);
         EXPECT_EQ(seen(), replacing);
+    }
+}
+
+TEST_F(Undo, ANewOrALoadedGameIsDrawnWithoutTheOldGamesLocks) {
+    for (unsigned command : {CMD_START_GAME, CMD_LOAD}) {
+        SCOPED_TRACE(command == CMD_LOAD ? "Load" : "New");
+        pressCell(kCells[0], Msg::kMiddleButtonDown);
+        ASSERT_EQ(locks.count, 1u);
+        log().clear();
+        send(Msg::kCommand, command);
+        ASSERT_EQ(locks.count, 0u);
+        // The last picture each cell was given.
+        std::map<std::string, std::string> shown;
+        for (const std::string& c : fake::events({"copy"})) shown[c.substr(0, c.find(" sheet"))] = c;
+        EXPECT_EQ(shown.size(), static_cast<std::size_t>(board.tilesWide * board.tilesHigh));
+        for (const auto& [cell, copy] : shown) EXPECT_FALSE(copy.ends_with(" locked")) << copy;
     }
 }
 

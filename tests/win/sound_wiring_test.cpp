@@ -173,6 +173,25 @@ TEST_F(SoundWiring, WinPreparesAndPlaysTheVictorySoundAfterThePauseWithSoundOn) 
     }
 }
 
+TEST_F(SoundWiring, ARestartOfAWonGamePreparesTheClickSoundSoTheNextClickIsNoFanfare) {
+    const Point leaf = oneClickFromSolved();
+    fakeaudio::script().playsOutAfterPolls = 0;
+    pressCell(leaf);
+    ASSERT_TRUE(board.solved);
+    ASSERT_TRUE(fakeaudio::waitFor("submit", 2));
+
+    send(Msg::kCommand, CMD_RESTART);
+    ASSERT_FALSE(board.solved);
+    fakeaudio::clearLog();
+    pressCell(leaf);
+    ASSERT_TRUE(fakeaudio::waitFor("submit"));
+    const Strings calls = fakeaudio::calls();
+    const int submit = positionOf(calls, "submit");
+    ASSERT_NE(submit, -1);
+    EXPECT_NE(calls[static_cast<std::size_t>(submit)].find("bytes=300"), std::string::npos)
+        << calls[static_cast<std::size_t>(submit)];
+}
+
 TEST_F(SoundWiring, ALoadAfterAWinPreparesTheClickSoundSoTheNextClickIsNoFanfare) {
     const Point leaf = oneClickFromSolved();
     send(Msg::kCommand, CMD_SAVE);
