@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/generator.h"
 #include "core/power.h"
 #include "render/game_steps.h"
 #include "render/tile_drawing.h"
@@ -16,7 +17,8 @@ namespace {
 void newGame(int wide, int high) {
     board.tilesWide = static_cast<std::uint8_t>(wide);
     board.tilesHigh = static_cast<std::uint8_t>(high);
-    dealPuzzle();
+    static GameExtras extras;
+    dealPuzzle(drawSeed(), extras);
 }
 
 // The game's turn and flood of a click, without the move counter and the frame around them.

@@ -14,7 +14,9 @@ namespace {
 std::string folder;
 
 std::string pathOf(SaveFileName name) {
-    return folder + (name == SaveFileName::Save ? "/Torvix.sav" : "/Torvix.sav.tmp");
+    constexpr const char* kNames[kSaveFileNames] = {"/Torvix.sav", "/Torvix.sav.tmp", "/Torvix.player",
+                                                    "/Torvix.player.tmp", "/Torvix.player.bad"};
+    return folder + kNames[static_cast<int>(name)];
 }
 
 int fd(FileHandle file) { return static_cast<int>(file); }

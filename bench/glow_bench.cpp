@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "core/board.h"
@@ -49,8 +50,10 @@ GlowBlur& glowBlur() {
 
 void setUp(int wide, int high) {
     makeSheet();
-    glowBlur().takeSheetRows(0, kSheetHeightPx, reinterpret_cast<const std::uint8_t*>(images.sheet.data()),
-                             kSheetWidthPx * 4);
+    for (BodyLook body : {BodyLook::Plain, BodyLook::Locked})
+        glowBlur().takeSheetRows(body, 0, kSheetHeightPx,
+                                 reinterpret_cast<const std::uint8_t*>(images.sheet.data()),
+                                 kSheetWidthPx * 4);
     images.bw = wide * kTilePx;
     images.bh = high * kTilePx;
     images.cw = images.bw + 2 * kMarginPx;
@@ -63,8 +66,9 @@ void setUp(int wide, int high) {
     images.screen.assign(images.client.size(), 0);
     board.tilesWide = static_cast<std::uint8_t>(wide);
     board.tilesHigh = static_cast<std::uint8_t>(high);
+    static GameExtras extras;
+    dealPuzzle(1, extras);
     std::srand(1);
-    dealPuzzle();
     glowBlur().forget();
 }
 
@@ -128,7 +132,7 @@ BENCHMARK(SpinGlowFrame)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-void copySheetCell(int destX, int destY, int sheetX, int sheetY, bool) {
+void copySheetCell(int destX, int destY, int sheetX, int sheetY, TileLook) {
     for (int y = 0; y < kTilePx; ++y)
         std::memcpy(&images.boardImage[static_cast<std::size_t>(destY + y) * images.bw + destX],
                     &images.sheet[static_cast<std::size_t>(sheetY + y) * kSheetWidthPx + sheetX],

@@ -5,6 +5,6 @@ namespace {
 volatile unsigned copyTrace;
 }
 
-void copySheetCell(int destX, int destY, int sheetX, int sheetY, bool locked) {
-    copyTrace = copyTrace + static_cast<unsigned>(destX ^ destY ^ sheetX ^ sheetY) + (locked ? 1u : 0u);
+void copySheetCell(int destX, int destY, int sheetX, int sheetY, TileLook look) {
+    copyTrace = copyTrace + static_cast<unsigned>(destX ^ destY ^ sheetX ^ sheetY ^ look.index());
 }

@@ -77,3 +77,22 @@ void scrambleBoard() {
         }
     }
 }
+
+std::uint32_t drawSeed() {
+    // Three draws cover 32 bits even where rand() gives 15.
+    const auto a = static_cast<std::uint32_t>(std::rand());
+    const auto b = static_cast<std::uint32_t>(std::rand());
+    const auto c = static_cast<std::uint32_t>(std::rand());
+    return a << 17 ^ b << 2 ^ c;
+}
+
+void generateFromSeed(std::uint32_t seed, GameExtras& extras) {
+    const std::uint32_t resume = drawSeed();
+    std::srand(seed);
+    generatePuzzle();
+    recordSolution(extras);
+    scrambleBoard();
+    extras.seed = seed;
+    extras.seedKnown = true;
+    std::srand(resume);
+}

@@ -55,7 +55,7 @@ void dropOldest(GameHistory& game) {
 
 }  // namespace
 
-void startHistory(bool replacing) {
+void startHistory(bool replacing, const GameExtras& extras) {
     if (replacing) {
         GameHistory& old = currentGame();
         // The new game overwrites the other slot, so a way back from the old game into it goes too.
@@ -73,6 +73,7 @@ void startHistory(bool replacing) {
     std::memcpy(game.baseTiles, board.tiles, kGridCells);
     std::memset(game.baseLocks, 0, kGridCells);
     game.oldest = game.kept = game.position = 0;
+    game.extras = extras;
     clearLocks();
     if (replacing) recordStep({StepKind::TookOver, 0, 0, 0});
 }
@@ -160,7 +161,7 @@ void rebuildPosition() {
 }
 
 void startSavedHistory(const GameHistory& saved, const TileLocks& savedLocks, bool replacing) {
-    startHistory(replacing);
+    startHistory(replacing, saved.extras);
     GameHistory& game = currentGame();
     game.startMoves = saved.startMoves;
     game.baseMoves = saved.baseMoves;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/board.h"
+#include "core/game_extras.h"
 
 // At least 100,000 steps are kept; a power of two keeps the ring's index arithmetic plain.
 constexpr std::uint32_t kHistorySteps = 131072;
@@ -45,6 +46,8 @@ struct GameHistory {
     std::uint8_t baseTiles[kGridCells];
     std::uint8_t baseLocks[kGridCells];
     Step steps[kHistorySteps];
+    // Seed, solution, time and marks: they stay with this game whichever slot is on the board.
+    GameExtras extras;
 };
 
 // Locked tiles of the board on screen: 1 = locked. `count` says how many are, for "Unlock all".
@@ -65,14 +68,15 @@ extern History history;
 extern TileLocks locks;
 
 inline GameHistory& currentGame() { return history.games[history.current]; }
+inline GameExtras& currentExtras() { return currentGame().extras; }
 inline const Step& keptStep(const GameHistory& game, std::uint32_t i) {
     return game.steps[(game.oldest + i) % kHistorySteps];
 }
 
 // The board as it is becomes the start of a game with an empty history and nothing locked. With
 // `replacing`, the game that was current stays reachable: its last step leads here, this game's first
-// step leads back there.
-void startHistory(bool replacing);
+// step leads back there. The game keeps `extras`.
+void startHistory(bool replacing, const GameExtras& extras = kUnknownExtras);
 // The game back at its start with an empty history; no way leads to the other slot's game any more.
 void forgetSteps();
 // Appends a step at the position, dropping what could have been redone; the oldest step falls off a
@@ -93,8 +97,8 @@ void rebuildPosition();
 // The position of `game` (tiles, locks, moves) replayed into the given grids.
 void replayPosition(const GameHistory& game, std::uint8_t* tiles, std::uint8_t* locked, std::uint32_t& moves);
 // The board as just loaded becomes the current game with `saved` as its history (start, base, kept steps
-// and position) and `savedLocks` as its locks. With `replacing`, undoing past the oldest saved step brings
-// back the game that was on the board.
+// and position) and `savedLocks` as its locks, keeping `saved.extras`. With `replacing`, undoing past the
+// oldest saved step brings back the game that was on the board.
 void startSavedHistory(const GameHistory& saved, const TileLocks& savedLocks, bool replacing);
 
 void clearLocks();

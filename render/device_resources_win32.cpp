@@ -4,7 +4,6 @@
 
 #include <d2d1_1.h>
 #include <d2d1effects.h>
-#include <wincodec.h>
 #include <wrl/client.h>
 
 #include "core/board.h"
@@ -13,16 +12,13 @@
 #include "render/glow_copy_win32.h"
 #include "render/image_store.h"
 #include "render/tile_drawing.h"
+#include "render/tile_sheets_win32.h"
 #include "win/torvix_app.h"
 #include "win/win32.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-// The WIC factory that knows 32bppBGR from an HBITMAP on every supported system.
-constexpr CLSID kWicImagingFactory2 = {
-    0x317d06e8, 0x5f24, 0x433d, {0xbd, 0xf7, 0x79, 0xce, 0x68, 0xd8, 0xab, 0xc2}};
 
 // Property indices and values of the built-in Scale effect, which not every SDK's headers carry.
 constexpr UINT32 kScalePropScale = 0;
@@ -50,21 +46,6 @@ void setProperty(ID2D1Effect* effect, UINT32 index, const T& value) {
 D2D1_BITMAP_PROPERTIES boardBitmapProperties() {
     return D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE),
                                   96.0f, 96.0f);
-}
-
-HRESULT loadTileSheet(ID2D1RenderTarget* target, int resourceId, ID2D1Bitmap** sheet) {
-    ComPtr<IWICImagingFactory> wic;
-    HRESULT hr = CoCreateInstance(kWicImagingFactory2, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic));
-    if (FAILED(hr)) return hr;
-    HBITMAP bitmap = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId));
-    if (!bitmap) return E_FAIL;
-    ComPtr<IWICBitmap> wicBitmap;
-    hr = wic->CreateBitmapFromHBITMAP(bitmap, nullptr, WICBitmapIgnoreAlpha, &wicBitmap);
-    if (SUCCEEDED(hr)) hr = target->CreateBitmapFromWicBitmap(wicBitmap.Get(), nullptr, sheet);
-    // The glow blurs the plain pictures only; the locked sheet has the same size and would pass for it.
-    if (SUCCEEDED(hr) && resourceId == kTileSheetId) takeGlowSheet(wicBitmap.Get());
-    DeleteObject(bitmap);
-    return hr;
 }
 
 // A missing built-in effect leaves its field null; frames then do without it.
@@ -119,9 +100,7 @@ std::int32_t TorvixApp::createDeviceResources() {
     if (FAILED(renderTarget->CreateSolidColorBrush(D2D1::ColorF(1.0f, 1.0f, 1.0f, 1.0f), &cursorBrush)))
         cursorBrush = nullptr;
 
-    hr = loadTileSheet(renderTarget, kTileSheetId, &tileSheet);
-    if (FAILED(hr)) return hr;
-    hr = loadTileSheet(renderTarget, kLockedSheetId, &lockedSheet);
+    hr = makeTileSheets(renderTarget, tileSheets);
     if (FAILED(hr)) return hr;
 
     hr = renderTarget->QueryInterface(__uuidof(ID2D1DeviceContext), reinterpret_cast<void**>(&deviceContext));
@@ -167,8 +146,7 @@ void TorvixApp::discardDeviceResources() {
     release(nearestScale);
     release(linearScale);
     release(boardBitmap);
-    release(tileSheet);
-    release(lockedSheet);
+    for (ID2D1Bitmap*& sheet : tileSheets) release(sheet);
     release(cursorBrush);
     release(glowCopy);
 }
@@ -260,9 +238,9 @@ std::int32_t TorvixApp::drawFrame(bool glow, const PixelRect* clip) {
     return status;
 }
 
-void copySheetCell(int destX, int destY, int sheetX, int sheetY, bool locked) {
+void copySheetCell(int destX, int destY, int sheetX, int sheetY, TileLook look) {
     // Without either bitmap the copy is skipped; the next board bitmap is redrawn whole anyway.
-    ID2D1Bitmap* sheet = theApp ? (locked ? theApp->lockedSheet : theApp->tileSheet) : nullptr;
+    ID2D1Bitmap* sheet = theApp ? theApp->tileSheets[look.index()] : nullptr;
     if (!sheet || !theApp->boardBitmap) return;
     const D2D1_POINT_2U dest = D2D1::Point2U(static_cast<UINT32>(destX), static_cast<UINT32>(destY));
     const D2D1_RECT_U source =

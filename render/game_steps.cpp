@@ -19,10 +19,9 @@ std::uint8_t& turned(int column, int row, Turn turn) {
 
 }  // namespace
 
-void dealPuzzle() {
+void dealPuzzle(std::uint32_t seed, GameExtras& extras) {
     resetBoard();
-    generatePuzzle();
-    scrambleBoard();
+    generateFromSeed(seed, extras);
     markAllDirty();
     updatePower();
     flushDirtyTiles();

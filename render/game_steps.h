@@ -1,14 +1,17 @@
 // The steps of play on the board and its image, shared by the game, its tests and its benchmarks.
 #pragma once
 
+#include <cstdint>
+
+#include "core/game_extras.h"
 #include "render/frame_plan.h"
 
 // A left click turns a tile clockwise, a right click counter-clockwise.
 enum class Turn { Clockwise, CounterClockwise };
 
-// A new puzzle of the board's size, scrambled, powered and drawn whole. Needs tilesWide and tilesHigh in
-// 3..127.
-void dealPuzzle();
+// The puzzle of the board's size that `seed` makes, scrambled, powered and drawn whole; its seed and
+// solution go into `extras`. Needs tilesWide and tilesHigh in 3..127.
+void dealPuzzle(std::uint32_t seed, GameExtras& extras);
 
 // The first half of a turn: the tile turned a quarter and drawn in its pressed look, the picture a click
 // shows before the flood runs.

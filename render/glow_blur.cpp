@@ -36,12 +36,15 @@ const Kernel kernel;
 std::uint8_t pictureOf(std::uint8_t x, std::uint8_t y) {
     const SheetCell cell = sheetCellFor(x, y, board.tiles[cellIndex(x, y)], false);
     const bool source = cell.column == SheetColumn::Source || cell.column == SheetColumn::SourcePressed;
-    return static_cast<std::uint8_t>((source ? kSheetRows : 0) + cell.row);
+    return static_cast<std::uint8_t>((isLockedBody(cell.look.body) ? 2 * kSheetRows : 0) +
+                                     (source ? kSheetRows : 0) + cell.row);
 }
 
 }  // namespace
 
-void GlowBlur::takeSheetRows(int firstRow, int rows, const std::uint8_t* bgrx, int pitch) {
+void GlowBlur::takeSheetRows(BodyLook body, int firstRow, int rows, const std::uint8_t* bgrx, int pitch) {
+    if (isWarningBody(body)) return;
+    const int sheet = isLockedBody(body) ? 1 : 0;
     for (int r = 0; r + 1 < rows; r += 2) {
         const int y = (firstRow + r) / kGlowReduction;
         if (y < 0 || y >= kSheetHeightPx / kGlowReduction) continue;
@@ -57,13 +60,13 @@ void GlowBlur::takeSheetRows(int firstRow, int rows, const std::uint8_t* bgrx, i
             // The board image ignores alpha: inside the board everything is opaque.
             into[4 * x + 3] = 255;
         }
-        if (y % kGlowCellPx == kGlowCellPx - 1) blurPictures(y / kGlowCellPx);
+        if (y % kGlowCellPx == kGlowCellPx - 1) blurPictures(sheet, y / kGlowCellPx);
     }
 }
 
 // Blurs the two pictures at rest of one sheet row, each alone on a transparent background.
-void GlowBlur::blurPictures(int sheetRow) {
-    rowsBlurred |= 1u << sheetRow;
+void GlowBlur::blurPictures(int sheet, int sheetRow) {
+    rowsBlurred[sheet] |= 1u << sheetRow;
     const int columns[2] = {static_cast<int>(SheetColumn::Normal), static_cast<int>(SheetColumn::Source)};
     for (int k = 0; k < 2; ++k) {
         float across[kGlowCellPx][kReachPx * 4] = {};
@@ -74,7 +77,8 @@ void GlowBlur::blurPictures(int sheetRow) {
                     for (int c = 0; c < 4; ++c)
                         across[v][4 * (u + t) + c] += kernel.weight[t] * row[4 * u + c];
         }
-        std::uint16_t(&picture)[kReachPx][kReachPx * 4] = pictures[k * kSheetRows + sheetRow];
+        std::uint16_t(&picture)[kReachPx][kReachPx * 4] =
+            pictures[sheet * kPicturesPerSheet + k * kSheetRows + sheetRow];
         for (int j = 0; j < kReachPx; ++j) {
             for (int n = 0; n < kReachPx * 4; ++n) {
                 float total = 0;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "render/tile_looks.h"
+
 // The blurred copy has one pixel per 2 x 2 board-image pixels and reaches kGlowMargin of its pixels past
 // every board edge, where the blur has faded below what 8 bits show.
 constexpr int kGlowReduction = 2;
@@ -27,12 +29,13 @@ using GlowSink = void (*)(void* context, const GlowRect& block, const std::uint8
 // static storage.
 class GlowBlur {
   public:
-    // The tile sheet, in pairs of rows from the top: `rows` (even) rows of B, G, R, x bytes from sheet row
-    // `firstRow`.
-    void takeSheetRows(int firstRow, int rows, const std::uint8_t* bgrx, int pitch);
+    // The sheet of one body look in the palette on the board, in pairs of rows from the top: `rows` (even)
+    // rows of B, G, R, x bytes from sheet row `firstRow`. A won board shows no warnings, so only the plain
+    // and the locked sheets are blurred; a warned cell is blurred as it is without its warning.
+    void takeSheetRows(BodyLook body, int firstRow, int rows, const std::uint8_t* bgrx, int pitch);
 
     // Whether every picture has arrived: only then is the copy opaque wherever the blur covers the board.
-    bool haveSheet() const { return rowsBlurred == 0xFFFFFFFFu; }
+    bool haveSheet() const { return rowsBlurred[0] == 0xFFFFFFFFu && rowsBlurred[1] == 0xFFFFFFFFu; }
 
     static int copyWidth(int tilesWide) { return tilesWide * kGlowCellPx + 2 * kGlowMargin; }
     static int copyHeight(int tilesHigh) { return tilesHigh * kGlowCellPx + 2 * kGlowMargin; }
@@ -52,10 +55,12 @@ class GlowBlur {
     static constexpr int kBlockRows = 32;
     // The sums run kReachPx past both sides of a block, so that every cell adds whole rows.
     static constexpr int kSumWidth = kBlockWidth + 2 * kReachPx;
-    // Pictures at rest: the 32 rows of the Normal column, then the 32 of the Source column.
-    static constexpr int kPictures = 64;
+    // Pictures at rest: the 32 rows of the Normal column, then the 32 of the Source column, plain and then
+    // locked.
+    static constexpr int kPicturesPerSheet = 64;
+    static constexpr int kPictures = 2 * kPicturesPerSheet;
 
-    void blurPictures(int sheetRow);
+    void blurPictures(int sheet, int sheetRow);
     void blurRegion(const GlowRect& region, GlowSink sink, void* context);
     template <int Width>
     void blurBlock(const GlowRect& block, GlowSink sink, void* context);
@@ -66,7 +71,7 @@ class GlowBlur {
     std::uint16_t pictures[kPictures][kReachPx][kReachPx * 4] = {};
     // The picture the copy shows for each board cell.
     std::uint8_t shown[127 * 127] = {};
-    std::uint32_t rowsBlurred = 0;
+    std::uint32_t rowsBlurred[2] = {};
     bool upToDate = false;
     int shownWide = 0, shownHigh = 0;
     // Cells that changed since the last update, while they are few enough to blur one by one.

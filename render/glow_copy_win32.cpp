@@ -3,6 +3,7 @@
 
 #include "core/board.h"
 #include "render/glow_blur.h"
+#include "render/tile_sheets_win32.h"
 
 namespace {
 
@@ -26,15 +27,9 @@ void uploadBlock(void* context, const GlowRect& block, const std::uint8_t* pixel
 
 }  // namespace
 
-void takeGlowSheet(IWICBitmap* sheet) {
-    UINT width = 0, height = 0;
-    if (FAILED(sheet->GetSize(&width, &height)) || width != kSheetWidthPx || height != kSheetHeightPx) return;
-    std::uint8_t rows[2 * kSheetWidthPx * 4];
-    for (int y = 0; y < kSheetHeightPx; y += 2) {
-        const WICRect part = {0, y, kSheetWidthPx, 2};
-        if (FAILED(sheet->CopyPixels(&part, kSheetWidthPx * 4, sizeof rows, rows))) return;
-        glowBlur.takeSheetRows(y, 2, rows, kSheetWidthPx * 4);
-    }
+void takeGlowSheet(BodyLook body, const std::uint8_t* bgrx, int pitch) {
+    glowBlur.takeSheetRows(body, 0, kSheetHeightPx, bgrx, pitch);
+    glowBlur.forget();
 }
 
 HRESULT createGlowCopy(ID2D1RenderTarget* target, ID2D1Bitmap** copy) {
@@ -49,6 +44,7 @@ HRESULT createGlowCopy(ID2D1RenderTarget* target, ID2D1Bitmap** copy) {
 void forgetGlowCopy() { glowBlur.forget(); }
 
 bool updateGlowCopy(ID2D1Bitmap* copy) {
+    followLinkPalette();
     Upload upload = {copy, false};
     glowBlur.update(uploadBlock, &upload);
     // A block that did not arrive leaves the copy stale: the next glow frame sends all of it again.

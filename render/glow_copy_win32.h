@@ -2,10 +2,15 @@
 #pragma once
 
 #include <d2d1.h>
-#include <wincodec.h>
 
-// Reduces the tile sheet's pixels for the blur; done whenever the sheet is made, as that costs little.
-void takeGlowSheet(IWICBitmap* sheet);
+#include <cstdint>
+
+#include "render/tile_looks.h"
+
+// Reduces the pixels of one body look of the tile sheet for the blur, B, G, R, x bytes a pixel, `pitch`
+// bytes a row; done whenever the sheets are made or the palette changes, as that costs little. The next
+// update redraws the whole copy.
+void takeGlowSheet(BodyLook body, const std::uint8_t* bgrx, int pitch);
 
 // A bitmap for the current board's blurred copy, redrawn whole by its first update.
 HRESULT createGlowCopy(ID2D1RenderTarget* target, ID2D1Bitmap** copy);

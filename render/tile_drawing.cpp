@@ -11,13 +11,15 @@ SheetCell sheetCellFor(std::uint8_t x, std::uint8_t y, std::uint8_t value, bool 
                                   : (pressed ? SheetColumn::Pressed : SheetColumn::Normal);
     // Only a damaged save holds values of 32 or more; the links and power bits still say
     // what the flood sees, so those are what get drawn, and no row past the sheet is addressed.
-    return {column, static_cast<std::uint8_t>(value & (kSheetRows - 1)), isLocked(x, y)};
+    return {column,
+            static_cast<std::uint8_t>(value & (kSheetRows - 1)),
+            {boardLooks.palette, bodyLook(hasWarning(x, y), isLocked(x, y))}};
 }
 
 void drawTile(std::uint8_t x, std::uint8_t y, std::uint8_t value, bool pressed) {
     SheetCell cell = sheetCellFor(x, y, value, pressed);
     copySheetCell(x * kTilePx, y * kTilePx, static_cast<int>(cell.column) * kTilePx, cell.row * kTilePx,
-                  cell.locked);
+                  cell.look);
 }
 
 CellBlock flushDirtyTiles() {
@@ -33,4 +35,11 @@ CellBlock flushDirtyTiles() {
         }
     }
     return drawn;
+}
+
+void redrawAllTiles() {
+    for (int x = board.originX; x < board.endX; ++x)
+        for (int y = board.originY; y < board.endY; ++y)
+            drawTile(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), board.tiles[cellIndex(x, y)],
+                     false);
 }

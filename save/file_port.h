@@ -8,9 +8,10 @@ enum class FileHandle : std::intptr_t {};
 // No file: the caller asks the operation to open the save file itself.
 inline constexpr FileHandle kNoFile = static_cast<FileHandle>(-1);
 
-// The two files the game keeps in the Documents folder: the save file, and its replacement while one
-// is being written.
-enum class SaveFileName { Save, Replacement };
+// The files the game keeps in the Documents folder: the save file and the player's file, each with its
+// replacement while one is being written, and the player's file that could not be read, moved aside.
+enum class SaveFileName { Save, Replacement, Player, PlayerReplacement, PlayerAside };
+constexpr int kSaveFileNames = 5;
 
 namespace FilePort {
 

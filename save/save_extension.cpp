@@ -174,6 +174,44 @@ bool replayGivesRecord(const SavedExtension& saved, const GameRecord& record, Si
     return true;
 }
 
+// Both blocks open alike: magic, version, length, the record's CRC and the sections' CRC, the last two
+// filled in by finishHead once the sections are written.
+void beginHead(Writer& out, const std::uint8_t (&magic)[4]) {
+    out.put(magic, sizeof magic);
+    out.u16(kVersion);
+    out.u32(0);
+    out.u32(boardRecordCrc());
+    out.u32(0);
+}
+
+void finishHead(std::uint8_t* bytes, std::uint32_t length) {
+    writeU32(bytes + kLengthAt, length);
+    writeU32(bytes + kSectionsCrcAt, crc32(bytes + kExtensionHeadBytes, length - kExtensionHeadBytes));
+}
+
+// The head of a block of `size` bytes: the length it gives, when magic, version, length and both CRCs check
+// out for `record`.
+bool headAccepted(const std::uint8_t* bytes, std::uint64_t size, const std::uint8_t (&magic)[4],
+                  std::uint32_t maxBytes, const GameRecord& record, std::uint32_t& length) {
+    if (size < kExtensionHeadBytes || std::memcmp(bytes, magic, sizeof magic) != 0) return false;
+    if ((bytes[4] | bytes[5] << 8) != kVersion) return false;
+    length = readU32(bytes + kLengthAt);
+    if (length < kExtensionHeadBytes || length > size || length > maxBytes) return false;
+    // Stale blocks end here: behind another record than the one they were written with.
+    if (readU32(bytes + 10) != crc32(record.bytes, kGameRecordBytes)) return false;
+    return readU32(bytes + kSectionsCrcAt) ==
+           crc32(bytes + kExtensionHeadBytes, length - kExtensionHeadBytes);
+}
+
+// A block read whole into `into`, as far as its head's length goes; false when the head gives no length
+// to read or the file ends first.
+bool readBlock(FileHandle file, std::uint8_t* into, std::uint32_t maxBytes, std::uint32_t& length) {
+    if (!FilePort::read(file, into, kExtensionHeadBytes)) return false;
+    length = readU32(into + kLengthAt);
+    if (length < kExtensionHeadBytes || length > maxBytes) return false;
+    return FilePort::read(file, into + kExtensionHeadBytes, length - kExtensionHeadBytes);
+}
+
 }  // namespace
 
 std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc) {
@@ -181,6 +219,65 @@ std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count, std::uint32_t 
     for (std::size_t i = 0; i < count; ++i) crc = kCrcTable.entry[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
+
+namespace {
+
+// The game's extras go in a block of their own behind the extension block: a reader of the extension block
+// refuses any section it does not know, and older versions must still take their locks and history.
+constexpr std::uint8_t kExtrasMagic[4] = {'T', 'R', 'V', 'G'};
+constexpr char kSeedTag[] = "SEED";
+constexpr char kSolutionTag[] = "SOLN";
+constexpr char kPlayTag[] = "PLAY";
+constexpr std::uint32_t kSeedBytes = 5;
+constexpr std::uint32_t kPlayBytes = 9;
+constexpr std::uint8_t kDailyFlag = 0x01;
+constexpr std::uint8_t kHelpedFlag = 0x01;
+constexpr std::uint8_t kRestartedFlag = 0x02;
+
+std::uint8_t extrasBytes[kMaxExtrasBytes];
+
+// The seed and the solution only when known: a section that is missing says the game has none.
+bool writeGameExtras(FileHandle file, const GameExtras& extras) {
+    const Size size = {board.tilesWide <= kGridStride ? board.tilesWide : 0,
+                       board.tilesHigh <= kGridStride ? board.tilesHigh : 0};
+    Writer out{extrasBytes, 0};
+    beginHead(out, kExtrasMagic);
+    std::uint32_t body = 0;
+    if (extras.seedKnown) {
+        body = out.beginSection(kSeedTag);
+        out.u32(extras.seed);
+        out.u8(extras.daily ? kDailyFlag : 0);
+        out.endSection(body);
+    }
+    if (extras.solutionKnown) {
+        body = out.beginSection(kSolutionTag);
+        out.tiles(extras.solution, size);
+        out.endSection(body);
+    }
+    body = out.beginSection(kPlayTag);
+    out.u32(static_cast<std::uint32_t>(extras.playedMs));
+    out.u32(static_cast<std::uint32_t>(extras.playedMs >> 32));
+    out.u8(static_cast<std::uint8_t>((extras.helped ? kHelpedFlag : 0) |
+                                     (extras.restarted ? kRestartedFlag : 0)));
+    out.endSection(body);
+    finishHead(extrasBytes, out.at);
+    return FilePort::write(file, extrasBytes, out.at);
+}
+
+// Every saved solution tile must be a turn of the record's tile, or turning towards it would never arrive.
+bool solutionAccepted(const std::uint8_t* from, Size size, const GameRecord& record, std::uint8_t* solution) {
+    unpackTiles(from, size, solution);
+    const std::uint8_t* position = record.bytes + kRecordScratchAt;
+    for (int x = 0; x < size.wide; ++x) {
+        for (int y = 0; y < size.high; ++y) {
+            const int i = cellIndex(x, y);
+            if ((solution[i] & ~kLinkMask) != 0 || clockwiseTurns(position[i], solution[i]) < 0) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 bool writeExtension(FileHandle file) {
     const Size size = {board.tilesWide <= kGridStride ? board.tilesWide : 0,
@@ -190,11 +287,7 @@ bool writeExtension(FileHandle file) {
     const bool own = game.tilesWide == board.tilesWide && game.tilesHigh == board.tilesHigh &&
                      game.sourceX == board.sourceX && game.sourceY == board.sourceY;
     Writer out{blockBytes, 0};
-    out.put(kMagic, sizeof kMagic);
-    out.u16(kVersion);
-    out.u32(0);
-    out.u32(boardRecordCrc());
-    out.u32(0);
+    beginHead(out, kMagic);
 
     std::uint32_t body = out.beginSection(kLockTag);
     out.lockBits(locks.cell, size);
@@ -229,22 +322,15 @@ bool writeExtension(FileHandle file) {
     writeU32(blockBytes + countsAt + 4, position);
     out.endSection(body);
 
-    writeU32(blockBytes + kLengthAt, out.at);
-    writeU32(blockBytes + kSectionsCrcAt,
-             crc32(blockBytes + kExtensionHeadBytes, out.at - kExtensionHeadBytes));
-    return FilePort::write(file, blockBytes, out.at);
+    finishHead(blockBytes, out.at);
+    return FilePort::write(file, blockBytes, out.at) &&
+           writeGameExtras(file, own ? game.extras : kUnknownExtras);
 }
 
 bool parseExtension(const std::uint8_t* bytes, std::uint64_t size, const GameRecord& record,
                     SavedExtension& out) {
-    if (size < kExtensionHeadBytes || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return false;
-    if ((bytes[4] | bytes[5] << 8) != kVersion) return false;
-    const std::uint32_t length = readU32(bytes + kLengthAt);
-    if (length < kExtensionHeadBytes || length > size || length > kMaxExtensionBytes) return false;
-    // Stale blocks end here: behind another record than the one they were written with.
-    if (readU32(bytes + 10) != crc32(record.bytes, kGameRecordBytes)) return false;
-    if (readU32(bytes + kSectionsCrcAt) != crc32(bytes + kExtensionHeadBytes, length - kExtensionHeadBytes))
-        return false;
+    std::uint32_t length = 0;
+    if (!headAccepted(bytes, size, kMagic, kMaxExtensionBytes, record, length)) return false;
 
     const std::uint8_t* r = record.bytes;
     const Size cells = {r[kRecordWideAt], r[kRecordHighAt]};
@@ -293,9 +379,58 @@ bool parseExtension(const std::uint8_t* bytes, std::uint64_t size, const GameRec
 }
 
 bool readExtension(FileHandle file, const GameRecord& record, SavedExtension& out) {
-    if (!FilePort::read(file, blockBytes, kExtensionHeadBytes)) return false;
-    const std::uint32_t length = readU32(blockBytes + kLengthAt);
-    if (length < kExtensionHeadBytes || length > kMaxExtensionBytes) return false;
-    if (!FilePort::read(file, blockBytes + kExtensionHeadBytes, length - kExtensionHeadBytes)) return false;
-    return parseExtension(blockBytes, length, record, out);
+    std::uint32_t length = 0;
+    return readBlock(file, blockBytes, kMaxExtensionBytes, length) &&
+           parseExtension(blockBytes, length, record, out);
+}
+
+bool parseGameExtras(const std::uint8_t* bytes, std::uint64_t size, const GameRecord& record,
+                     GameExtras& out) {
+    out = kUnknownExtras;
+    std::uint32_t length = 0;
+    if (!headAccepted(bytes, size, kExtrasMagic, kMaxExtrasBytes, record, length)) return false;
+    const Size cells = {record.bytes[kRecordWideAt], record.bytes[kRecordHighAt]};
+    Reader in{bytes, length, kExtensionHeadBytes};
+    bool playSeen = false;
+    bool accepted = true;
+    while (accepted && in.at < length) {
+        const std::uint8_t* tag = nullptr;
+        const std::uint8_t* body = nullptr;
+        std::uint32_t bodyBytes = 0;
+        if (!in.take(4, tag) || !in.u32(bodyBytes) || !in.take(bodyBytes, body)) {
+            accepted = false;
+        } else if (std::memcmp(tag, kSeedTag, 4) == 0) {
+            accepted = !out.seedKnown && bodyBytes == kSeedBytes && (body[4] & ~kDailyFlag) == 0;
+            out.seed = readU32(body);
+            out.seedKnown = true;
+            out.daily = accepted && (body[4] & kDailyFlag) != 0;
+        } else if (std::memcmp(tag, kSolutionTag, 4) == 0) {
+            accepted = !out.solutionKnown && bodyBytes == cells.cells() &&
+                       solutionAccepted(body, cells, record, out.solution);
+            out.solutionKnown = true;
+        } else if (std::memcmp(tag, kPlayTag, 4) == 0) {
+            accepted =
+                !playSeen && bodyBytes == kPlayBytes && (body[8] & ~(kHelpedFlag | kRestartedFlag)) == 0;
+            playSeen = true;
+            out.playedMs = readU32(body) | std::uint64_t{readU32(body + 4)} << 32;
+            out.helped = (body[8] & kHelpedFlag) != 0;
+            out.restarted = (body[8] & kRestartedFlag) != 0;
+        }
+        // A section of a later version is passed over: what this version knows still loads.
+    }
+    if (!accepted) out = kUnknownExtras;
+    return accepted;
+}
+
+bool readSavedGame(FileHandle file, LoadedGame& out) {
+    out.historyTaken = false;
+    out.saved.game.extras = kUnknownExtras;
+    if (!readSettingsHeader(file, out.settings) || !readGameRecord(file, out.record)) return false;
+    std::uint32_t length = 0;
+    // Whatever the blocks hold, the record alone still loads.
+    if (!readBlock(file, blockBytes, kMaxExtensionBytes, length)) return true;
+    out.historyTaken = parseExtension(blockBytes, length, out.record, out.saved);
+    if (readBlock(file, extrasBytes, kMaxExtrasBytes, length))
+        parseGameExtras(extrasBytes, length, out.record, out.saved.game.extras);
+    return true;
 }

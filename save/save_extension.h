@@ -20,6 +20,14 @@ constexpr std::uint32_t kMaxExtensionBytes = kExtensionHeadBytes + kSectionHeadB
                                              kSectionHeadBytes + 4 + kGridCells + kSectionHeadBytes + 12 +
                                              kGridCells + kMaxLockBytes + 4 * kHistorySteps;
 
+// Directly behind the extension block, the game's extras in a block with the same head but magic "TRVG",
+// tied to the record by its CRC. Sections, in any order and each at most once: "SEED": the seed (4 bytes)
+// and flags (1: bit 0 daily), only when the seed is known; "SOLN": the solution's link bits, one byte per
+// board cell, only when known; "PLAY": the time played in ms (8) and flags (1: bit 0 helped, bit 1
+// restarted). Sections with other tags are passed over.
+constexpr std::uint32_t kMaxExtrasBytes =
+    kExtensionHeadBytes + kSectionHeadBytes + 5 + kSectionHeadBytes + kGridCells + kSectionHeadBytes + 9;
+
 // A block as read, before anything of the game takes it: the loaded game's history (kept steps from ring
 // index 0) and its locks.
 struct SavedExtension {
@@ -27,10 +35,22 @@ struct SavedExtension {
     TileLocks locks;
 };
 
+// A Load as read, before anything of the game or the options changes: applied afterwards in one go.
+struct LoadedGame {
+    Settings settings;
+    GameRecord record;
+    // The block's history and locks are taken only when the block checks out for the record.
+    bool historyTaken;
+    // saved.game.extras holds the extras whether or not the history is taken: kUnknownExtras when the
+    // file has none that check out.
+    SavedExtension saved;
+};
+
 std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc = 0);
 
 // The block of the board's game at the file's position: the current game's history without the steps that
-// lead to the other game, or, when the history is not the board's game, the board as start and base.
+// lead to the other game, or, when the history is not the board's game, the board as start and base; then
+// the game's extras (none known for a board whose history is not its own).
 bool writeExtension(FileHandle file);
 
 // The block at the file's position behind `record`. True only when the whole block checks out: magic,
@@ -40,3 +60,12 @@ bool readExtension(FileHandle file, const GameRecord& record, SavedExtension& ou
 // The same over bytes in memory, `size` of them.
 bool parseExtension(const std::uint8_t* bytes, std::uint64_t size, const GameRecord& record,
                     SavedExtension& out);
+
+// The extras block over bytes in memory. True when it checks out: head, CRCs, every known section of the
+// size and values this version writes, the solution a turn of the record's tile in every cell. On false
+// `out` is kUnknownExtras.
+bool parseGameExtras(const std::uint8_t* bytes, std::uint64_t size, const GameRecord& record,
+                     GameExtras& out);
+// Header, record, extension block and extras block at the file's position, into `out`. False when the header
+// or the record is refused; a block that does not check out is left out and the record still loads.
+bool readSavedGame(FileHandle file, LoadedGame& out);

@@ -34,7 +34,8 @@ static_assert(kCellStackAt + static_cast<int>(sizeof board.cellStack) == static_
 // The most a write keeps of the old file behind the game record: room for any extension of the record,
 // while a file padded far beyond it costs a write no more than that.
 constexpr std::int64_t kKeptBehindRecordBytes = std::int64_t{1} << 20;
-static_assert(kMaxExtensionBytes <= kKeptBehindRecordBytes, "a settings write keeps the largest block whole");
+static_assert(kMaxExtensionBytes + kMaxExtrasBytes <= kKeptBehindRecordBytes,
+              "a settings write keeps the largest blocks whole");
 
 // The old file's bytes behind what a write replaces pass through here, a block at a time.
 std::uint8_t copyBlock[64 * 1024];
@@ -171,25 +172,42 @@ std::uint32_t boardRecordCrc() {
     return crc32(reinterpret_cast<const std::uint8_t*>(board.cellStack), sizeof board.cellStack, crc);
 }
 
-bool replaceSaveFile(const Settings& settings, bool withGame) {
-    FileHandle old = FilePort::openOrCreate(SaveFileName::Save);
+bool replaceFile(SaveFileName file, SaveFileName replacement, ReplacementWriter write, const void* context) {
+    FileHandle old = FilePort::openOrCreate(file);
     if (old == kNoFile) return false;
-    FileHandle fresh = FilePort::createForWriting(SaveFileName::Replacement);
+    FileHandle fresh = FilePort::createForWriting(replacement);
     if (fresh == kNoFile) {
         FilePort::close(old);
         return false;
     }
-    const OldBytes behind = oldBytes(old);
-    bool ok =
-        behind != OldBytes::Unreadable && writeSettingsHeader(fresh, settings) &&
-        (withGame ? writeGameRecord(fresh) && writeExtension(fresh)
-                  : behind == OldBytes::Dropped ||
-                        copyFrom(old, kSettingsBytes, kSavedGameBytes + kKeptBehindRecordBytes, fresh)) &&
-        FilePort::flush(fresh);
+    bool ok = write(old, fresh, context) && FilePort::flush(fresh);
     FilePort::close(fresh);
     // Closed before the swap, which needs the old file free; the swap itself fails if anyone took it since.
     FilePort::close(old);
-    ok = ok && FilePort::replace(SaveFileName::Replacement, SaveFileName::Save);
-    if (!ok) FilePort::remove(SaveFileName::Replacement);
+    ok = ok && FilePort::replace(replacement, file);
+    if (!ok) FilePort::remove(replacement);
     return ok;
+}
+
+namespace {
+
+struct SaveWrite {
+    const Settings* settings;
+    bool withGame;
+};
+
+bool writeSave(FileHandle old, FileHandle fresh, const void* context) {
+    const auto& [settings, withGame] = *static_cast<const SaveWrite*>(context);
+    const OldBytes behind = oldBytes(old);
+    return behind != OldBytes::Unreadable && writeSettingsHeader(fresh, *settings) &&
+           (withGame ? writeGameRecord(fresh) && writeExtension(fresh)
+                     : behind == OldBytes::Dropped ||
+                           copyFrom(old, kSettingsBytes, kSavedGameBytes + kKeptBehindRecordBytes, fresh));
+}
+
+}  // namespace
+
+bool replaceSaveFile(const Settings& settings, bool withGame) {
+    const SaveWrite save{&settings, withGame};
+    return replaceFile(SaveFileName::Save, SaveFileName::Replacement, writeSave, &save);
 }

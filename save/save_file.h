@@ -58,11 +58,17 @@ bool writeGameRecord(FileHandle file);
 // The CRC-32 of the record writeGameRecord writes for the board.
 std::uint32_t boardRecordCrc();
 
+// Fills `fresh`, with the old file open for reading, created empty when it was missing.
+using ReplacementWriter = bool (*)(FileHandle old, FileHandle fresh, const void* context);
+// Writes `file` anew into `replacement` beside it, flushes it and swaps it in. The old file stays open
+// exclusively while the replacement is written, so a file that another process holds fails the write; on
+// any failure the old file stays as it was and the replacement is removed. Needs findDocuments first.
+bool replaceFile(SaveFileName file, SaveFileName replacement, ReplacementWriter write, const void* context);
+
 // Writes the header, and the board's game with its extension block when `withGame`, into a replacement
 // beside the save file, then swaps it in. A settings write is followed by the old file's bytes behind the
 // header, so a saved game keeps its block; those bytes stay only behind a header that readSettingsHeader
 // accepts, and only up to 1 MiB behind the game record; a refused header takes everything behind it with
-// it. A save ends with its block: what lay behind the old record belonged to the old game. The old file stays
-// open exclusively while the replacement is written, so a file that another process holds fails the write; on
-// any failure the old file stays as it was and the replacement is removed. Needs findDocuments first.
+// it. A save ends with its block: what lay behind the old record belonged to the old game. Through
+// replaceFile.
 bool replaceSaveFile(const Settings& settings, bool withGame);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset, seeds fresh corpora and runs the WAVE parser and save-file loader fuzzers for a
-# bounded number of executions each. Exits non-zero on any finding; the crashing input is left in
+# Builds the fuzz preset, seeds fresh corpora and runs the WAVE parser, save-file loader and player-file
+# fuzzers for a bounded number of executions each. Exits non-zero on any finding; the crashing input is left in
 # build/fuzz/<name>-findings/.
-# TORVIX_FUZZ_RUNS overrides the number of WAVE executions (default 2000000, the loader 1/400 of it; each capped at 60 s).
+# TORVIX_FUZZ_RUNS overrides the number of WAVE executions (default 2000000, the loader 1/400 of it, the player's
+# file 1/10; each capped at 60 s).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -42,3 +43,5 @@ run_fuzzer wave "$runs"
 # Each loader run redraws and floods a board of up to 127 x 127 cells, a few hundred runs a second; a
 # source put outside the board by a broken check was found within 2000.
 run_fuzzer save "$((runs / 400))" -max_len=65600 -use_value_profile=1
+# A read, two writes and two more reads of a file of up to 256 KiB each run.
+run_fuzzer player "$((runs / 10))" -max_len=8192 -use_value_profile=1

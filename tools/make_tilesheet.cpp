@@ -1,5 +1,5 @@
-// Draws the tile sheets: every tile value in the pressed, rest, pressed-source and source looks, plain and
-// locked.
+// Draws the tile sheet: every tile value in the pressed, rest, pressed-source and source looks. The game
+// makes its other looks (locked, colour-blind, warning) from this sheet's colours.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +17,10 @@ constexpr std::uint8_t kRed = 2;
 constexpr std::uint8_t kGreen = 3;
 constexpr std::uint8_t kYellow = 4;
 constexpr std::uint8_t kBlue = 5;
-constexpr Rgb kPalette[] = {{0, 0, 0}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {0, 0, 255}};
-// A locked tile is the same picture with a body of half the brightness: a large area that tells it apart at a
-// glance, lit or not, at any scale, and leaves the links and the disc as they are. Every cell stays a plain
-// copy.
-constexpr Rgb kLockedPalette[] = {{0, 0, 0},   {64, 64, 64},  {255, 0, 0},
-                                  {0, 255, 0}, {255, 255, 0}, {0, 0, 255}};
+// The colours the game's look rule recognises, in the order of the indices above.
+constexpr Rgb rgb(SheetColour c) { return {c.r, c.g, c.b}; }
+constexpr Rgb kPalette[] = {rgb(SheetInk::kBlack), rgb(SheetInk::kGrey),   rgb(SheetInk::kRed),
+                            rgb(SheetInk::kGreen), rgb(SheetInk::kYellow), rgb(SheetInk::kBlue)};
 
 constexpr int kSheetWidth = kSheetColumns * kTilePx;
 constexpr int kSheetHeight = kSheetRows * kTilePx;
@@ -167,16 +165,13 @@ void drawCell(Sheet& sheet, int column, int row) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s tiles.bmp tiles_locked.bmp\n", argv[0]);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s tiles.bmp\n", argv[0]);
         return 2;
     }
     Sheet sheet;
     for (int row = 0; row < kSheetRows; ++row) {
         for (int column = 0; column < kSheetColumns; ++column) drawCell(sheet, column, row);
     }
-    const bool plain = writeFile(argv[1], paletteBmp(kSheetWidth, kSheetHeight, kPalette, sheet.pixels()));
-    const bool locked =
-        writeFile(argv[2], paletteBmp(kSheetWidth, kSheetHeight, kLockedPalette, sheet.pixels()));
-    return plain && locked ? 0 : 1;
+    return writeFile(argv[1], paletteBmp(kSheetWidth, kSheetHeight, kPalette, sheet.pixels())) ? 0 : 1;
 }

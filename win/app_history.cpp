@@ -82,6 +82,10 @@ void TorvixApp::restart() {
     } else {
         recordStep({StepKind::Restart, 0, 0, 0});
     }
+    // Seed and solution stay; the clock starts over, and the game is marked for good as restarted.
+    GameExtras& extras = currentExtras();
+    extras.playedMs = 0;
+    extras.restarted = true;
     showRebuiltPosition(false);
 }
 

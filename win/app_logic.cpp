@@ -36,6 +36,7 @@ TorvixApp::TorvixApp() {
         board.tilesWide = kDefaultSettings.tilesWide;
         board.tilesHigh = kDefaultSettings.tilesHigh;
     }
+    readPlayerFile();
 }
 
 bool TorvixApp::cellAtPoint(int x, int y, BoardCell& cell) const {
@@ -121,13 +122,29 @@ void TorvixApp::updateMoveCounter() {
 }
 
 void TorvixApp::newGame() {
-    // A game in progress can be taken back; a won one, or none at all, cannot.
-    const bool replacing = !board.solved;
-    setTitleStatus(nullptr);
     Point fits = maxBoardTiles();
     if (board.tilesWide > fits.x) board.tilesWide = static_cast<std::uint8_t>(fits.x);
     if (board.tilesHigh > fits.y) board.tilesHigh = static_cast<std::uint8_t>(fits.y);
-    if (!recreateBoardBitmap()) return;
+    // The seed comes from rand()'s stream, which start-up seeds from the clock.
+    startNewGame(drawSeed(), false);
+}
+
+bool TorvixApp::newGameFromSeed(std::uint32_t seed, std::uint8_t wide, std::uint8_t high, bool daily) {
+    const Point fits = maxBoardTiles();
+    // A smaller board would be another puzzle, so a size that does not fit is refused rather than cut.
+    if (wide < kMinBoardTiles || high < kMinBoardTiles || wide > kMaxBoardTiles || high > kMaxBoardTiles ||
+        wide > fits.x || high > fits.y)
+        return false;
+    board.tilesWide = wide;
+    board.tilesHigh = high;
+    return startNewGame(seed, daily);
+}
+
+bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
+    // A game in progress can be taken back; a won one, or none at all, cannot.
+    const bool replacing = !board.solved;
+    setTitleStatus(nullptr);
+    if (!recreateBoardBitmap()) return false;
     writeSettings(kNoFile);
     // Before the board is drawn, so that no tile of the new game shows the old game's lock.
     clearLocks();
@@ -138,8 +155,13 @@ void TorvixApp::newGame() {
     updateMoveCounter();
     // With sound off too, so that switching it on makes the next click heard at once.
     prepareSound(clickSound);
-    dealPuzzle();
-    startHistory(replacing);
+    // Static: the solution is a whole grid, and nothing is allocated during play.
+    static GameExtras made;
+    made = kUnknownExtras;
+    made.daily = daily;
+    dealPuzzle(seed, made);
+    startHistory(replacing, made);
+    return true;
 }
 
 bool TorvixApp::recreateBoardBitmap() {
@@ -170,6 +192,10 @@ void TorvixApp::onCommand(unsigned id) {
             WindowSystem::setMenuCheck(hwnd, CMD_SOUND, soundOn);
             writeSettings(kNoFile);
             break;
+        case CMD_COLOUR_BLIND:
+            setColourBlind(!colourBlind);
+            writePlayerFile();
+            break;
         case CMD_INTEGER_SCALING:
             toggleIntegerScaling();
             // A maximised window's tile size is not one to fit a restored window to.
@@ -196,6 +222,17 @@ void TorvixApp::onCommand(unsigned id) {
             unlockAll();
             break;
     }
+}
+
+void TorvixApp::setColourBlind(bool on) {
+    colourBlind = on;
+    WindowSystem::setMenuCheck(hwnd, CMD_COLOUR_BLIND, on);
+    boardLooks.palette = on ? LinkPalette::ColourBlind : LinkPalette::Standard;
+    // Before the first game there is no board image to redraw; the first game draws in the palette.
+    if (!boardBitmap) return;
+    redrawAllTiles();
+    // A won board keeps its glow, in the new colours.
+    render(board.solved != 0);
 }
 
 void TorvixApp::onTimer(unsigned id) {
@@ -228,20 +265,9 @@ int TorvixApp::onScreenTilePx() const {
 }
 
 void TorvixApp::onLoad() {
-    const bool replacing = !board.solved;
-    const bool hadLocks = locks.count != 0;
     const bool loaded = loadGame();
     // A loaded game is played like a new one: after a win the prepared sound is the victory's.
-    if (loaded) {
-        prepareSound(clickSound);
-        startLoadedHistory(replacing);
-        // The load drew its tiles with the old game's locks; the loaded game has its own.
-        if (hadLocks || locks.count != 0) {
-            markAllDirty();
-            flushDirtyTiles();
-        }
-        cursor = {};
-    }
+    if (loaded) prepareSound(clickSound);
     setTitleStatus(loaded ? kTitleLoaded : kTitleLoadFailed);
     // Whatever the outcome, the header then says what is in effect.
     writeSettings(kNoFile);

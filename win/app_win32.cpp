@@ -52,6 +52,7 @@ std::int32_t TorvixApp::initialize() {
     }
 
     WindowSystem::setMenuCheck(hwnd, CMD_SOUND, soundOn);
+    setColourBlind(colourBlind);
     setIntegerScaling(integerScaling);
     clickSound = findSound(L"CLICK");
     victorySound = findSound(L"VICTORY");

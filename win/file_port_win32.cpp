@@ -13,10 +13,12 @@ namespace {
 
 // The longest path the system takes, so every Documents folder fits; built on the UI thread only.
 constexpr std::size_t kPathChars = 32768;
-wchar_t savePath[kPathChars];
-wchar_t replacementPath[kPathChars];
+// In the order of SaveFileName.
+constexpr const wchar_t* kFileNames[kSaveFileNames] = {L"/Torvix.sav", L"/Torvix.sav.tmp", L"/Torvix.player",
+                                                       L"/Torvix.player.tmp", L"/Torvix.player.bad"};
+wchar_t paths[kSaveFileNames][kPathChars];
 
-const wchar_t* pathOf(SaveFileName name) { return name == SaveFileName::Save ? savePath : replacementPath; }
+const wchar_t* pathOf(SaveFileName name) { return paths[static_cast<int>(name)]; }
 
 HANDLE native(FileHandle file) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(file)); }
 
@@ -42,8 +44,8 @@ namespace FilePort {
 bool findDocuments() {
     PWSTR folder = nullptr;
     HRESULT hr = SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &folder);
-    bool found = SUCCEEDED(hr) && join(savePath, folder, L"/Torvix.sav") &&
-                 join(replacementPath, folder, L"/Torvix.sav.tmp");
+    bool found = SUCCEEDED(hr);
+    for (int i = 0; found && i < kSaveFileNames; ++i) found = join(paths[i], folder, kFileNames[i]);
     // The shell hands out the path even on failure sometimes; freeing null is harmless.
     CoTaskMemFree(folder);
     return found;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/board.h"
+#include "render/board_view.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -77,26 +78,21 @@ Point TorvixApp::maxBoardTiles() const {
 
 void TorvixApp::computeLayout(int clientWidth, int clientHeight) {
     frameKept = false;
-    const int bw = bitmapWidth();
-    const int bh = bitmapHeight();
-    // A minimised window reports 0 x 0; and without a board there is no scale to find.
-    if (clientWidth <= 0 || clientHeight <= 0 || bw == 0 || bh == 0) return;
-    int tilePx = integerScaling ? wholeMultipleTilePx(clientWidth, clientHeight) : 0;
-    if (tilePx != 0) {
-        drawWidth = board.tilesWide * tilePx;
-        drawHeight = board.tilesHigh * tilePx;
-    } else {
-        double s = std::min(static_cast<double>(clientWidth) / bw, static_cast<double>(clientHeight) / bh);
-        // Never below one bitmap pixel per screen pixel, so a small client shows the board cut off; but a
-        // board the work area cannot hold at that size is always shown whole, scaled down.
-        if (s < 1.0 && !workAreaScale(*this).belowOne()) s = 1.0;
-        drawWidth = static_cast<int>(s * bw);
-        drawHeight = static_cast<int>(bh * s);
-    }
-    exactScale = bw != 0 && bh != 0 && drawWidth >= bw && drawWidth % bw == 0 && drawHeight % bh == 0 &&
-                 drawWidth / bw == drawHeight / bh;
-    drawX = std::max((clientWidth - drawWidth) / 2, 0);
-    drawY = std::max((clientHeight - drawHeight) / 2, 0);
+    // A minimised window reports 0 x 0, and without a board there is no scale to find: the layout stays.
+    // A board the work area cannot hold at 32 pixels per tile is always shown whole, scaled down; the work
+    // area is asked only when the client is too small for the bitmap.
+    const bool bitmapCutOff =
+        clientWidth > 0 && clientHeight > 0 && (clientWidth < bitmapWidth() || clientHeight < bitmapHeight());
+    const bool mayShrink = bitmapCutOff && workAreaScale(*this).belowOne();
+    BoardLayout fitted;
+    if (!fitBoardLayout(clientWidth, clientHeight, board.tilesWide, board.tilesHigh, integerScaling,
+                        mayShrink, fitted))
+        return;
+    drawX = fitted.drawX;
+    drawY = fitted.drawY;
+    drawWidth = fitted.drawWidth;
+    drawHeight = fitted.drawHeight;
+    exactScale = fitted.exactScale;
 }
 
 void TorvixApp::resizeForTileSize(int tilePx, bool centre) {

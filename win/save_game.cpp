@@ -1,16 +1,13 @@
 // The options and the one saved game in the save file: what the application reads, writes and applies.
 #include "core/board.h"
 #include "render/tile_drawing.h"
+#include "save/player_file.h"
 #include "save/save_extension.h"
 #include "save/save_file.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
 namespace {
-
-// The last load's block, taken only when it belongs to the loaded record.
-SavedExtension stagedExtension;
-bool extensionTaken = false;
 
 Settings currentSettings(const TorvixApp& app) {
     return {app.soundOn, board.tilesWide, board.tilesHigh, app.preferredTilePx, app.integerScaling};
@@ -67,29 +64,53 @@ bool TorvixApp::loadGame() {
     if (!FilePort::findDocuments()) return false;
     FileHandle file = FilePort::openForReading(SaveFileName::Save);
     if (file == kNoFile) return false;
-    // Header and record are both read and checked before anything is applied: the header's options
-    // lay the window out for the header's board, which restoring the fields afterwards would not undo.
-    static GameRecord staged;
-    Settings read{};
-    const bool ok = readSettingsHeader(file, read) && readGameRecord(file, staged);
-    // Whatever the block holds, the record alone still loads.
-    extensionTaken = ok && readExtension(file, staged, stagedExtension);
+    // Everything is read and checked before anything is applied: the header's options lay the window out
+    // for the header's board, which restoring the fields afterwards would not undo. Static: the history is
+    // far larger than a stack, and nothing is allocated during play.
+    static LoadedGame loaded;
+    const bool ok = readSavedGame(file, loaded);
     FilePort::close(file);
-    if (!ok) return false;
-    applySettings(read);
-    applyGameRecord(staged);
+    if (ok) applyLoadedGame(loaded);
+    return ok;
+}
+
+void TorvixApp::applyLoadedGame(const LoadedGame& loaded) {
+    // A game in progress can be taken back; a won one cannot.
+    const bool replacing = !board.solved;
+    applySettings(loaded.settings);
+    applyGameRecord(loaded.record);
+    // The loaded game's locks before its tiles are drawn, so that they are drawn once, as they are.
+    if (loaded.historyTaken) {
+        locks = loaded.saved.locks;
+    } else {
+        clearLocks();
+    }
+    // The cursor of a new board, new or loaded, waits for an arrow key to appear on its source.
+    cursor = {};
     updateMoveCounter();
     // Without a new board bitmap the copies below are skipped but the grids still settle; the next
     // device rebuild draws every cell from them.
     recreateBoardBitmap();
     flushDirtyTiles();
-    return true;
+    // After the redraw, which settles the tiles the history starts from.
+    if (loaded.historyTaken) {
+        startSavedHistory(loaded.saved.game, loaded.saved.locks, replacing);
+    } else {
+        startHistory(replacing, loaded.saved.game.extras);
+    }
 }
 
-void TorvixApp::startLoadedHistory(bool replacing) {
-    if (extensionTaken) {
-        startSavedHistory(stagedExtension.game, stagedExtension.locks, replacing);
-    } else {
-        startHistory(replacing);
-    }
+bool TorvixApp::readPlayerFile() {
+    const bool read = FilePort::findDocuments() && readPlayerData(player) == PlayerFileRead::Read;
+    if (!read) player = PlayerData{};
+    showTimer = player.options.showTimer;
+    largeBoards = player.options.largeBoards;
+    colourBlind = player.options.colourBlind;
+    showMistakes = player.options.showMistakes;
+    return read;
+}
+
+bool TorvixApp::writePlayerFile() {
+    player.options = {showTimer, largeBoards, colourBlind, showMistakes};
+    return FilePort::findDocuments() && replacePlayerFile(player);
 }

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+#include "core/player_data.h"
 #include "render/frame_plan.h"
 #include "render/game_steps.h"
+#include "render/tile_looks.h"
 #include "save/file_port.h"
 #include "sound/audio_target.h"
 #include "win/board_cursor.h"
@@ -17,6 +19,7 @@ struct ID2D1Effect;
 struct ID2D1Bitmap;
 struct ID2D1SolidColorBrush;
 struct Settings;
+struct LoadedGame;
 
 // A WAVE image inside the program's resources, which live as long as the process.
 struct SoundResource {
@@ -62,7 +65,11 @@ class TorvixApp {
     void spinRandomTile();
     void setTitleStatus(const wchar_t* suffix);
     void updateMoveCounter();
+    // A new game of the current size (cut to what the screen holds) from a seed drawn from rand().
     void newGame();
+    // A new game of this seed and size, as every machine makes it; false, with nothing changed, for a size
+    // the screen does not hold; false too when the board bitmap cannot be made.
+    bool newGameFromSeed(std::uint32_t seed, std::uint8_t wide, std::uint8_t high, bool daily = false);
     bool recreateBoardBitmap();
     void onCommand(unsigned id);
     // The history: each does nothing when it has nothing to do.
@@ -89,6 +96,8 @@ class TorvixApp {
     void toggleIntegerScaling();
     // The option's value, its check mark, and the layout it asks for.
     void setIntegerScaling(bool on);
+    // Links in the colour-blind pair or in red and green: the check mark, and the board redrawn at once.
+    void setColourBlind(bool on);
     void onSize(int clientWidth, int clientHeight);
     void onGetMinMaxInfo(MinMaxInfo& info) const;
     void onExitSizeMove();
@@ -118,10 +127,15 @@ class TorvixApp {
     bool loadGame();
     // The Load command: the game from the file, the title suffix, the header rewritten, a frame.
     void onLoad();
-    // The loaded game's history and locks from the save file's block, or a history that starts at the load.
-    void startLoadedHistory(bool replacing);
+    // A load read whole takes effect: options, board, locks, a frame's worth of tiles drawn once, then the
+    // history from the block (or one that starts at the load) with the game's extras.
+    void applyLoadedGame(const LoadedGame& loaded);
     // Options read from the header take effect: fields, the Sound check mark and the layout.
     void applySettings(const Settings& read);
+    // The player's file: read once at start-up, after the settings; written by every command that changes
+    // an option below or a record in `player`. A file that cannot be read leaves the defaults.
+    bool readPlayerFile();
+    bool writePlayerFile();
     // Sound: makes `sound` the one that playing plays; true when its voice exists.
     bool prepareSound(const SoundResource& sound);
 
@@ -136,6 +150,13 @@ class TorvixApp {
     std::int32_t drawY = 0;
     bool exactScale = true;
     bool soundOn = true;
+    // The options kept in the player's file, with their defaults.
+    bool showTimer = PlayerOptions{}.showTimer;
+    bool largeBoards = PlayerOptions{}.largeBoards;
+    bool colourBlind = PlayerOptions{}.colourBlind;
+    bool showMistakes = PlayerOptions{}.showMistakes;
+    // The records, and the options as last read or written.
+    PlayerData player;
     const wchar_t* titleStatus = nullptr;
     std::uint32_t shownMoves = kNothingShown;
     ID2D1Factory* d2dFactory = nullptr;
@@ -145,9 +166,8 @@ class TorvixApp {
     ID2D1Effect* nearestScale = nullptr;
     ID2D1Effect* linearScale = nullptr;
     ID2D1Bitmap* boardBitmap = nullptr;
-    ID2D1Bitmap* tileSheet = nullptr;
-    // The same sheet in the locked look, from BITMAP resource 131.
-    ID2D1Bitmap* lockedSheet = nullptr;
+    // Every look of the tile sheet, made from BITMAP resource 130 and indexed by TileLook::index().
+    ID2D1Bitmap* tileSheets[kTileLooks] = {};
     // Null leaves frames without the cursor's outline.
     ID2D1SolidColorBrush* cursorBrush = nullptr;
     BoardCursor cursor;
@@ -161,6 +181,7 @@ class TorvixApp {
     SoundResource victorySound = {nullptr, 0};
 
   private:
+    bool startNewGame(std::uint32_t seed, bool daily);
     // A turn shown as a click shows it; `moves` is +1 for a move made, -1 for one taken back.
     void playTurn(int column, int row, Turn turn, int moves);
     // The history's position put on the board and drawn whole; `otherGame` when it is the other slot's game,

@@ -43,6 +43,7 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                 case CMD_REDO:
                 case CMD_RESTART:
                 case CMD_UNLOCK_ALL:
+                case CMD_COLOUR_BLIND:
                     onCommand(id);
                     return 0;
             }

@@ -97,6 +97,7 @@ enum CommandId : unsigned {
     CMD_REDO = 32780,
     CMD_RESTART = 32781,
     CMD_UNLOCK_ALL = 32782,
+    CMD_COLOUR_BLIND = 32810,
 };
 
 enum TimerId : unsigned {
@@ -114,7 +115,6 @@ constexpr int kMenuId = 109;
 constexpr int kAboutDialogId = 103;
 constexpr int kSettingsDialogId = 132;
 constexpr int kTileSheetId = 130;
-constexpr int kLockedSheetId = 131;
 constexpr int kIconId = 134;
 // The menu's keys with Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z, numbered after the menu they stand for.
 constexpr int kAcceleratorsId = 109;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/board.h"
+#include "core/generator.h"
 #include "render/game_steps.h"
 
 namespace {
@@ -23,7 +24,8 @@ bool isSource(int x, int y) { return x == board.sourceX && y == board.sourceY; }
 void playNewGame(int wide, int high) {
     board.tilesWide = static_cast<std::uint8_t>(wide);
     board.tilesHigh = static_cast<std::uint8_t>(high);
-    dealPuzzle();
+    static GameExtras extras;
+    dealPuzzle(drawSeed(), extras);
 }
 
 std::vector<bool> reachableFromSource() {

@@ -5,12 +5,14 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/board.h"
-#include "core/generator.h"
+#include "core/game_extras.h"
+#include "core/history.h"
 #include "core/power.h"
 #include "render/tile_drawing.h"
 #include "tests/core/board_checks.h"
@@ -57,21 +59,20 @@ class WholeGames : public ShellTest {
                                   &c.sheetY),
                       4)
                 << e;
-            c.locked = e.ends_with(" locked");
+            c.look = {e.find(" colour-blind") != std::string::npos ? LinkPalette::ColourBlind
+                                                                   : LinkPalette::Standard,
+                      bodyLook(e.find(" warning") != std::string::npos, e.ends_with(" locked"))};
             copies.push_back(c);
         }
         log().clear();
         return copies;
     }
 
-    // The tree the game of this size and seed grows before its scramble.
-    static std::vector<std::uint8_t> treeOf(int wide, int high, unsigned seed) {
-        board.tilesWide = static_cast<std::uint8_t>(wide);
-        board.tilesHigh = static_cast<std::uint8_t>(high);
-        std::srand(seed);
-        resetBoard();
-        generatePuzzle();
-        return {board.tiles, board.tiles + kGridCells};
+    // The solution the game recorded for the puzzle on the board: the tree before its scramble.
+    static std::vector<std::uint8_t> solution() {
+        const GameExtras& extras = currentExtras();
+        EXPECT_TRUE(extras.solutionKnown);
+        return {extras.solution, extras.solution + kGridCells};
     }
 };
 
@@ -92,10 +93,15 @@ TEST_F(NewGame, LeavesEveryBoardRuleSatisfied) {
     for (Size s : sizes) {
         const unsigned gameSeed = rng();
         SCOPED_TRACE(testing::Message() << s.wide << "x" << s.high << " srand(" << gameSeed << ")");
-        const std::vector<std::uint8_t> tree = treeOf(s.wide, s.high, gameSeed);
-        ASSERT_TRUE(linksFormSpanningTree());
-
         startGame(s.wide, s.high, gameSeed);
+        const std::vector<std::uint8_t> tree = solution();
+        {
+            // The tree on the board for a moment, for the check that reads the board.
+            auto dealt = std::make_unique<Board>(board);
+            std::copy(tree.begin(), tree.end(), board.tiles);
+            EXPECT_TRUE(linksFormSpanningTree());
+            board = *dealt;
+        }
         for (int i = 0; i < kGridCells; ++i) {
             // A turn keeps the number of links, so the tree can be turned back.
             ASSERT_EQ(std::popcount(board.tiles[i] & 0x0Fu), std::popcount(tree[i] & 0x0Fu)) << i;
@@ -126,9 +132,9 @@ TEST_F(Clicks, KeepEveryRuleThroughThousandsOfRandomMoves) {
         const int high = large ? anySide(rng) : smallSide(rng);
         const unsigned gameSeed = rng();
         SCOPED_TRACE(testing::Message() << wide << "x" << high << " srand(" << gameSeed << ")");
-        // The same seed grows the same tree, which is the orientation the steered clicks aim for.
-        const std::vector<std::uint8_t> tree = treeOf(wide, high, gameSeed);
         startGame(wide, high, gameSeed);
+        // The steered clicks aim for the orientation the puzzle was generated in.
+        const std::vector<std::uint8_t> tree = solution();
         BoardImage image;
         std::vector<SheetCopy> dealt = takeCopies();
         image.absorbCopies(dealt);

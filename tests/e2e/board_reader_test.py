@@ -6,7 +6,8 @@ import struct
 import unittest
 from pathlib import Path
 
-from harness.screen import LINK_E, LINK_N, LINK_S, LINK_W, Image, find_board
+from harness.screen import (COLOUR_BLIND_LIT, COLOUR_BLIND_UNLIT, GREEN, LINK_E, LINK_N, LINK_S, LINK_W, RED, Image,
+                            find_board)
 
 SHEET = Path(__file__).resolve().parents[2] / "res" / "tiles.bmp"
 TILE = 32
@@ -30,9 +31,15 @@ def load_sheet(path):
 
 
 SHEET_WIDTH, SHEET_ROWS = load_sheet(SHEET)
+# The links' colours as Options -> Colour-blind colours swaps them.
+COLOUR_BLIND = {bytes(GREEN): bytes(COLOUR_BLIND_LIT), bytes(RED): bytes(COLOUR_BLIND_UNLIT)}
 
 
-def board_picture(values, source, pressed=()):
+def swapped(line, swap):
+    return b"".join(swap.get(line[i : i + 3], line[i : i + 3]) for i in range(0, len(line), 3))
+
+
+def board_picture(values, source, pressed=(), swap=None):
     """The board bitmap the game keeps: one sheet cell per tile, at 32 px. values maps (column, row) to a value."""
     columns, rows = max(x for x, _ in values) + 1, max(y for _, y in values) + 1
     lines = []
@@ -44,7 +51,8 @@ def board_picture(values, source, pressed=()):
                 look = (SOURCE_PRESSED if at in pressed else SOURCE) if at == source else (
                     PRESSED if at in pressed else NORMAL)
                 line = SHEET_ROWS[(values[at] & 31) * TILE + y]
-                parts.append(line[look * TILE * 3 : (look + 1) * TILE * 3])
+                part = line[look * TILE * 3 : (look + 1) * TILE * 3]
+                parts.append(swapped(part, swap) if swap else part)
             lines.append(b"".join(parts))
     return Image(columns * TILE, rows * TILE, b"".join(lines))
 
@@ -128,10 +136,12 @@ CASES = [
 
 class BoardReaderTest(unittest.TestCase):
     def test_reads_every_cell_and_the_board_rectangle(self):
-        for what, columns, rows, values, source, scale, client, pressed, blend in CASES:
-            with self.subTest(what):
+        # Every case in red and green; the colour-blind pair where the scale or the press makes things hard.
+        runs = [(case, None) for case in CASES] + [(case, COLOUR_BLIND) for case in CASES if case[5] != 1 or case[7]]
+        for (what, columns, rows, values, source, scale, client, pressed, blend), swap in runs:
+            with self.subTest(what, colour_blind=swap is not None):
                 values = {**values, source: values[source] | POWERED}  # the source is only ever drawn lit
-                picture, rect = client_picture(board_picture(values, source, pressed), client, scale, blend)
+                picture, rect = client_picture(board_picture(values, source, pressed, swap), client, scale, blend)
                 view = find_board(picture, columns, rows)
                 self.assertIsNotNone(view, "no board found")
                 exact = scale == int(scale) and not pressed

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/board.h"
+#include "core/game_extras.h"
 #include "core/history.h"
 #include "core/power.h"
 #include "render/image_store.h"
@@ -16,7 +17,7 @@
 #include "save/save_file.h"
 #include "tests/support/memory_files.h"
 
-void copySheetCell(int destX, int destY, int sheetX, int sheetY, bool) {
+void copySheetCell(int destX, int destY, int sheetX, int sheetY, TileLook) {
     if (destX < 0 || destY < 0 || destX >= kGridStride * kTilePx || destY >= kGridStride * kTilePx ||
         sheetX < 0 || sheetY < 0 || sheetX >= 4 * kTilePx || sheetY >= 32 * kTilePx) {
         std::fprintf(stderr, "save_fuzz: copy outside the board image or the sheet\n");
@@ -32,8 +33,9 @@ void require(bool holds, const char* what) {
     std::abort();
 }
 
-GameRecord record;
-SavedExtension extension;
+LoadedGame loaded;
+GameRecord& record = loaded.record;
+SavedExtension& extension = loaded.saved;
 
 // The game in play before the load: a small board whose every byte is known.
 Board makeBefore() {
@@ -57,21 +59,21 @@ void put32(memfs::Bytes& file, std::size_t at, std::uint32_t v) {
 }
 
 // A block's two CRCs made to fit the record before it and the bytes it claims, so that mutations reach the
-// checks of its sections.
-void refitBlock(memfs::Bytes& file) {
-    constexpr std::size_t kAt = kSavedGameBytes;
-    if (file.size() < kAt + kExtensionHeadBytes) return;
-    put32(file, kAt + 10, crc32(file.data() + kSettingsBytes, kGameRecordBytes));
-    const std::size_t length = file[kAt + 6] | file[kAt + 7] << 8 | file[kAt + 8] << 16 |
-                               static_cast<std::size_t>(file[kAt + 9]) << 24;
-    const std::size_t end = std::min(file.size(), kAt + std::max<std::size_t>(length, kExtensionHeadBytes));
-    put32(file, kAt + 14, crc32(file.data() + kAt + kExtensionHeadBytes, end - kAt - kExtensionHeadBytes));
+// checks of its sections; gives where the block ends.
+std::size_t refitBlock(memfs::Bytes& file, std::size_t at) {
+    if (file.size() < at + kExtensionHeadBytes) return file.size();
+    put32(file, at + 10, crc32(file.data() + kSettingsBytes, kGameRecordBytes));
+    const std::size_t length =
+        file[at + 6] | file[at + 7] << 8 | file[at + 8] << 16 | static_cast<std::size_t>(file[at + 9]) << 24;
+    const std::size_t end = std::min(file.size(), at + std::max<std::size_t>(length, kExtensionHeadBytes));
+    put32(file, at + 14, crc32(file.data() + at + kExtensionHeadBytes, end - at - kExtensionHeadBytes));
+    return end;
 }
 
 // The first input byte picks the file's shape. Bit 0 clear: the rest is the file as it stands, torn or
 // whole. Set: the rest is the file's beginning, its grid bytes repeated up to a whole saved game, with
 // (byte >> 2) bytes behind it; so the fuzzer's mutations land on the header and the record's fields.
-// Bit 1: the block's CRCs are refitted.
+// Bit 1: the CRCs of the block and of the extras block behind it are refitted.
 memfs::Bytes fileFrom(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return {};
     const std::uint8_t shape = data[0];
@@ -83,7 +85,7 @@ memfs::Bytes fileFrom(const std::uint8_t* data, std::size_t size) {
         for (std::size_t i = given; i < file.size(); ++i)
             file[i] = given > kFields ? file[kFields + (i - kFields) % (given - kFields)] : 0;
     }
-    if (shape & 2) refitBlock(file);
+    if (shape & 2) refitBlock(file, refitBlock(file, kSavedGameBytes));
     return file;
 }
 
@@ -102,9 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     require(file != kNoFile, "the file cannot be opened");
     Settings settings{};
     const bool headerRead = readSettingsHeader(file, settings);
-    const bool ok = headerRead && readGameRecord(file, record);
-    const bool blockTaken = ok && readExtension(file, record, extension);
     FilePort::close(file);
+    // As a load reads it: everything first, into one value.
+    file = FilePort::openForReading(SaveFileName::Save);
+    const bool ok = readSavedGame(file, loaded);
+    const bool blockTaken = ok && loaded.historyTaken;
+    FilePort::close(file);
+    require(ok || !loaded.historyTaken, "a block taken without its record");
     if (headerRead) {
         require(size >= kSettingsBytes && std::memcmp(data, "TRVX\x01\x00\x7F\x7F", 8) == 0,
                 "bad header accepted");
@@ -133,7 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     require(saved.size() > kSavedGameBytes, "a save without its block");
     require(std::memcmp(saved.data() + kSettingsBytes, data + kSettingsBytes, kGameRecordBytes) == 0,
             "a save after a load changed the record");
-    const std::size_t block = saved.size() - kSavedGameBytes;
+    const std::size_t block = static_cast<std::size_t>(saved[kSavedGameBytes + 6]) |
+                              saved[kSavedGameBytes + 7] << 8 | saved[kSavedGameBytes + 8] << 16 |
+                              static_cast<std::size_t>(saved[kSavedGameBytes + 9]) << 24;
     if (blockTaken) {
         require(size >= kSavedGameBytes + block &&
                     std::memcmp(saved.data() + kSavedGameBytes, data + kSavedGameBytes, block) == 0,
@@ -143,13 +151,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     // What a load does next: the redraw, then a history from the loaded position when no block was taken.
     // Whatever was loaded, the block a save then writes is one a load takes.
     flushDirtyTiles();
-    if (!blockTaken) startHistory(false);
+    if (!blockTaken) startHistory(false, extension.game.extras);
+    // Extras that were taken fit the board: a solution tile is a turn of the tile on the board.
+    static GameExtras held;
+    held = currentExtras();
+    require(held.seedKnown || !held.daily, "a daily puzzle without a seed");
+    if (held.solutionKnown) {
+        for (int x = 0; x < board.tilesWide; ++x) {
+            for (int y = 0; y < board.tilesHigh; ++y) {
+                const int i = cellIndex(x, y);
+                require(clockwiseTurns(board.tiles[i], held.solution[i]) >= 0,
+                        "a solution tile no turn reaches");
+            }
+        }
+    }
     require(replaceSaveFile(settings, true), "the loaded game cannot be saved after its redraw");
     file = FilePort::openForReading(SaveFileName::Save);
-    require(readSettingsHeader(file, settings) && readGameRecord(file, record) &&
-                readExtension(file, record, extension),
-            "a save's own block is refused");
+    require(readSavedGame(file, loaded) && loaded.historyTaken, "a save's own block is refused");
     FilePort::close(file);
+    const GameExtras& back = extension.game.extras;
+    require(back.seedKnown == held.seedKnown && back.seed == held.seed && back.daily == held.daily &&
+                back.solutionKnown == held.solutionKnown && back.playedMs == held.playedMs &&
+                back.helped == held.helped && back.restarted == held.restarted &&
+                std::memcmp(back.solution, held.solution, sizeof held.solution) == 0,
+            "a save's own extras do not come back");
 
     // Undo replays the history from its base: it must give the board the load showed.
     static std::uint8_t shown[kGridCells];

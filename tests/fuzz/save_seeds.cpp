@@ -1,5 +1,5 @@
 // Writes the save-file fuzzer's seed corpus: a header alone and saved games of several shapes, some with a
-// block of locks and history behind the record.
+// block of locks and history behind the record, and the extras block behind that.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -87,6 +87,37 @@ Bytes withBlock(Bytes file, int wide, int high) {
     return file;
 }
 
+// The extras a save writes behind the block: a seed, a solution one turn from every tile, the time and
+// both marks; and a section of a later version, which a load passes over.
+Bytes withExtras(Bytes file, int wide, int high) {
+    const std::size_t record = 16;
+    const std::size_t scratch = record + 8 + kCells;
+    Bytes solution;
+    for (int x = 0; x < wide; ++x) {
+        for (int y = 0; y < high; ++y)
+            solution.push_back(turnedBack(file[scratch + static_cast<std::size_t>(x * kStride + y)]) & 0xF);
+    }
+    Bytes seed;
+    save_bytes::put32(seed, 0x7F3A21C9);
+    seed.push_back(1);
+    Bytes play;
+    save_bytes::put32(play, 61000);
+    save_bytes::put32(play, 0);
+    play.push_back(3);
+    Bytes block = {'T', 'R', 'V', 'G', 1, 0};
+    save_bytes::put32(block, 0);
+    save_bytes::put32(block, save_bytes::crc32(file.data() + record, 64524));
+    save_bytes::put32(block, 0);
+    section(block, "SEED", seed);
+    section(block, "SOLN", solution);
+    section(block, "NEXT", {1, 2, 3});
+    section(block, "PLAY", play);
+    put32At(block, 6, static_cast<std::uint32_t>(block.size()));
+    put32At(block, 14, save_bytes::crc32(block.data() + 18, block.size() - 18));
+    file.insert(file.end(), block.begin(), block.end());
+    return file;
+}
+
 Bytes whole(Bytes file, std::uint8_t shape = 0) {
     file.insert(file.begin(), shape);
     return file;
@@ -109,7 +140,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
     // The fuzzer's first byte picks the shape: bit 0 clear for a file as it stands, set for a beginning
-    // that it completes to a whole saved game; bit 1 refits the block's CRCs.
+    // that it completes to a whole saved game; bit 1 refits the CRCs of both blocks.
     const std::vector<std::pair<std::string, Bytes>> seeds = {
         {"settings", whole(save_bytes::header(1, 20, 10, 0, 1))},
         {"small", whole(savedGame(3, 3, 1, 1, 0))},
@@ -120,6 +151,8 @@ int main(int argc, char** argv) {
         {"block", whole(withBlock(savedGame(5, 4, 2, 1, 0), 5, 4))},
         {"block_refitted", whole(withBlock(savedGame(9, 3, 4, 1, 0), 9, 3), 2)},
         {"block_largest", whole(withBlock(savedGame(127, 127, 1, 1, 0), 127, 127))},
+        {"extras", whole(withExtras(withBlock(savedGame(5, 4, 2, 1, 0), 5, 4), 5, 4))},
+        {"extras_refitted", whole(withExtras(withBlock(savedGame(9, 3, 4, 1, 0), 9, 3), 9, 3), 2)},
     };
     for (const auto& [name, bytes] : seeds) {
         const std::filesystem::path file = folder / (name + ".sav");

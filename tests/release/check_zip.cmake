@@ -41,6 +41,12 @@ endif()
 if(NOT dump MATCHES "SYMBOL TABLE:[\r\n]+no symbols")
   message(FATAL_ERROR "The zip's torvix.exe still has a symbol table: it is not stripped")
 endif()
+# One tile sheet is stored and every other look is made from it; a second stored sheet, or a system
+# library's data linked whole, shows here first.
+file(SIZE ${OUT}/torvix.exe exeBytes)
+if(NOT exeBytes LESS 500000)
+  message(FATAL_ERROR "The zip's torvix.exe has ${exeBytes} bytes; it must stay below 500,000")
+endif()
 
 file(READ ${OUT}/README.txt readme)
 foreach(want "Torvix ${VERSION}\n" "torvix.exe" "Torvix.sav" "Documents" "Nothing needs installing")
@@ -59,4 +65,4 @@ foreach(byte IN LISTS bytes)
   endif()
   set(previous ${byte})
 endforeach()
-message(STATUS "${ZIP}: README.txt and the stripped Release torvix.exe")
+message(STATUS "${ZIP}: README.txt and the stripped Release torvix.exe of ${exeBytes} bytes")

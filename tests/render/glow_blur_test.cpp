@@ -10,6 +10,7 @@
 
 #include "core/board.h"
 #include "core/generator.h"
+#include "core/history.h"
 #include "render/image_store.h"
 #include "render/tile_drawing.h"
 
@@ -46,6 +47,17 @@ const std::vector<std::uint8_t>& sheet() {
     return s;
 }
 
+// The same sheet in the locked look, as the game makes it.
+const std::vector<std::uint8_t>& lockedSheet() {
+    static const std::vector<std::uint8_t> s = [] {
+        std::vector<std::uint8_t> locked(sheet().size());
+        makeLook({LinkPalette::Standard, BodyLook::Locked}, sheet().data(), kSheetWidthPx, kSheetHeightPx,
+                 kSheetWidthPx * 4, locked.data(), kSheetWidthPx * 4);
+        return locked;
+    }();
+    return s;
+}
+
 // The board image as the game's drawing builds it, through the image store below.
 std::vector<std::uint8_t> boardImage;
 int boardImageWidth = 0;
@@ -75,8 +87,10 @@ Copy emptyCopy() {
     return copy;
 }
 
-// A 4 x 3 board of every kind of tile, the source among them, drawn whole.
+// A 4 x 3 board of every kind of tile, the source among them and one tile locked, drawn whole.
 void layBoard() {
+    clearLocks();
+    toggleLock(2, 1);
     board.tilesWide = 4;
     board.tilesHigh = 3;
     resetBoard();
@@ -95,7 +109,8 @@ void layBoard() {
 GlowBlur& glowWithSheet() {
     static GlowBlur* blur = [] {
         static GlowBlur b;
-        b.takeSheetRows(0, kSheetHeightPx, sheet().data(), kSheetWidthPx * 4);
+        b.takeSheetRows(BodyLook::Plain, 0, kSheetHeightPx, sheet().data(), kSheetWidthPx * 4);
+        b.takeSheetRows(BodyLook::Locked, 0, kSheetHeightPx, lockedSheet().data(), kSheetWidthPx * 4);
         return &b;
     }();
     return *blur;
@@ -141,9 +156,10 @@ void shownAt(const Copy& copy, int x, int y, double result[4]) {
 
 }  // namespace
 
-void copySheetCell(int destX, int destY, int sheetX, int sheetY, bool) {
+void copySheetCell(int destX, int destY, int sheetX, int sheetY, TileLook look) {
+    const std::vector<std::uint8_t>& source = isLockedBody(look.body) ? lockedSheet() : sheet();
     for (int y = 0; y < kTilePx; ++y) {
-        const std::uint8_t* from = &sheet()[((sheetY + y) * kSheetWidthPx + sheetX) * 4];
+        const std::uint8_t* from = &source[((sheetY + y) * kSheetWidthPx + sheetX) * 4];
         std::copy(from, from + 4 * kTilePx, &boardImage[((destY + y) * boardImageWidth + destX) * 4]);
     }
 }
@@ -183,8 +199,10 @@ TEST(GlowBlur, ATurnedTileRedrawsOnlyWhatItReachesAndMatchesAWholeBlur) {
     struct Case {
         const char* name;
         int x, y;
+        bool lock;
     };
-    const Case cases[] = {{"corner", 0, 0}, {"source", 1, 1}, {"far edge", 3, 2}};
+    const Case cases[] = {
+        {"corner", 0, 0, false}, {"source", 1, 1, false}, {"far edge", 3, 2, false}, {"locked", 3, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         layBoard();
@@ -194,7 +212,10 @@ TEST(GlowBlur, ATurnedTileRedrawsOnlyWhatItReachesAndMatchesAWholeBlur) {
         blur.update(intoCopy, &copy);
 
         std::uint8_t& v = board.tiles[cellIndex(c.x, c.y)];
-        v = rotateLinks(v) ^ 0x01;
+        if (c.lock)
+            toggleLock(c.x, c.y);
+        else
+            v = rotateLinks(v) ^ 0x01;
         drawTile(static_cast<std::uint8_t>(c.x), static_cast<std::uint8_t>(c.y), v, false);
         copy.blocks.clear();
         blur.update(intoCopy, &copy);

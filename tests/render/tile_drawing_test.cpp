@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "core/board.h"
 #include "core/generator.h"
+#include "core/history.h"
 #include "core/power.h"
 #include "render/game_steps.h"
 #include "tests/core/board_checks.h"
@@ -60,6 +62,44 @@ TEST(DrawTile, PicksTheColumnBySourceAndPressAndTheRowByValue) {
         ASSERT_EQ(recordedCopies().size(), 1u);
         EXPECT_EQ(recordedCopies()[0], c.copy) << int(c.x) << ", " << int(c.y) << " pressed " << c.pressed;
     }
+}
+
+// The look follows the palette on the board, the cell's lock and its warning, in every combination, and
+// never the pressed state or the cell's value.
+TEST(DrawTile, PicksTheLookByPaletteLockAndWarning) {
+    board.tilesWide = 20;
+    board.tilesHigh = 10;
+    resetBoard();
+    board.sourceX = 4;
+    board.sourceY = 3;
+    clearLocks();
+    boardLooks = {};
+    toggleLock(2, 2);
+    toggleLock(5, 5);
+    boardLooks.warning[cellIndex(5, 5)] = 1;
+    boardLooks.warning[cellIndex(7, 1)] = 1;
+    struct Case {
+        std::uint8_t x, y;
+        BodyLook body;
+    };
+    const Case cases[] = {{1, 1, BodyLook::Plain},
+                          {2, 2, BodyLook::Locked},
+                          {7, 1, BodyLook::Warning},
+                          {5, 5, BodyLook::WarningLocked}};
+    for (LinkPalette palette : {LinkPalette::Standard, LinkPalette::ColourBlind}) {
+        boardLooks.palette = palette;
+        for (const Case& c : cases) {
+            for (bool pressed : {false, true}) {
+                recordedCopies().clear();
+                drawTile(c.x, c.y, 0x13, pressed);
+                ASSERT_EQ(recordedCopies().size(), 1u);
+                EXPECT_EQ(recordedCopies()[0].look, (TileLook{palette, c.body}))
+                    << int(c.x) << ", " << int(c.y) << " palette " << int(palette) << " pressed " << pressed;
+            }
+        }
+    }
+    clearLocks();
+    boardLooks = {};
 }
 
 // Only a damaged save holds such values; the sheet has 32 rows and nothing past them may be read.
@@ -131,6 +171,32 @@ TEST_F(Flush, ReturnsTheBlockOfTheCellsItDrew) {
     EXPECT_EQ((std::vector<int>{drawn.left, drawn.top, drawn.right, drawn.bottom}),
               (std::vector<int>{3, 2, 13, 8}));
     EXPECT_TRUE(flushDirtyTiles().empty());
+}
+
+// A new look redraws the picture the board shows, a spun tile's too, and changes no grid.
+TEST_F(Flush, RedrawingEveryTileDrawsTilesInTheCurrentLookAndLeavesTheGrids) {
+    std::memset(board.dirty, 0, sizeof board.dirty);
+    board.dirty[cellIndex(30, 0)] = 1;
+    const std::vector<std::uint8_t> tiles(board.tiles, board.tiles + kGridCells);
+    const std::vector<std::uint8_t> scratch(board.scratch, board.scratch + kGridCells);
+    boardLooks.palette = LinkPalette::ColourBlind;
+    redrawAllTiles();
+    boardLooks.palette = LinkPalette::Standard;
+    ASSERT_EQ(recordedCopies().size(), 200u);
+    std::size_t n = 0;
+    for (int x = 0; x < 20; ++x) {
+        for (int y = 0; y < 10; ++y) {
+            const int column = x == 4 && y == 3 ? 3 : 1;
+            EXPECT_EQ(recordedCopies()[n++], (SheetCopy{32 * x,
+                                                        32 * y,
+                                                        32 * column,
+                                                        32 * (board.tiles[cellIndex(x, y)] & 0x1F),
+                                                        {LinkPalette::ColourBlind, BodyLook::Plain}}));
+        }
+    }
+    EXPECT_TRUE(std::equal(tiles.begin(), tiles.end(), board.tiles));
+    EXPECT_TRUE(std::equal(scratch.begin(), scratch.end(), board.scratch));
+    EXPECT_EQ(board.dirty[cellIndex(30, 0)], 1);
 }
 
 // Before the first puzzle there is no source (255) and every cell is empty: all drawn black, none as a

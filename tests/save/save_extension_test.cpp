@@ -117,10 +117,12 @@ TEST_F(SaveExtensionTest, ASaveKeepsTheBytesItAlwaysWroteAndEndsWithItsBlock) {
 
     EXPECT_EQ(Bytes(saved.begin() + kBlockAt, saved.begin() + kBlockAt + 6),
               (Bytes{'T', 'R', 'V', 'B', 1, 0}));
-    EXPECT_EQ(get32(saved, kBlockAt + 6), saved.size() - kBlockAt);
+    // The extras block follows the extension block and ends the file.
+    const std::size_t length = get32(saved, kBlockAt + 6);
+    ASSERT_LT(kBlockAt + length + 10, saved.size());
+    EXPECT_EQ(kBlockAt + length + get32(saved, kBlockAt + length + 6), saved.size());
     EXPECT_EQ(get32(saved, kBlockAt + 10), save_bytes::crc32(saved.data() + 16, kGameRecordBytes));
-    EXPECT_EQ(get32(saved, kBlockAt + 14),
-              save_bytes::crc32(saved.data() + kBlockAt + 18, saved.size() - kBlockAt - 18));
+    EXPECT_EQ(get32(saved, kBlockAt + 14), save_bytes::crc32(saved.data() + kBlockAt + 18, length - 18));
     // The one lock in effect is (7, 3): bit 7 * 5 + 3 of the locks, column by column.
     EXPECT_EQ(Bytes(saved.begin() + kLockAt, saved.begin() + kLockAt + kLockBytes),
               (Bytes{0, 0, 0, 0, 0x40, 0}));
@@ -169,7 +171,7 @@ TEST_F(SaveExtensionTest, TheBlockBringsBackTheHistoryAndTheLocksOfTheSavedGame)
 TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
     playHistory();
     const Bytes saved = saveNow();
-    const std::size_t length = saved.size() - kBlockAt;
+    const std::size_t length = get32(saved, kBlockAt + 6);
     struct Case {
         const char* name;
         std::function<void(Bytes&)> change;
@@ -182,8 +184,9 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
     // One more step at the end, past the position: the block, its history section and its count grow.
     auto redoStep = [](std::array<std::uint8_t, 4> step) {
         return [step](Bytes& b) {
-            b.insert(b.end(), step.begin(), step.end());
-            set32(b, kBlockAt + 6, get32(b, kBlockAt + 6) + 4);
+            const std::uint32_t length = get32(b, kBlockAt + 6);
+            b.insert(b.begin() + static_cast<std::ptrdiff_t>(kBlockAt + length), step.begin(), step.end());
+            set32(b, kBlockAt + 6, length + 4);
             set32(b, kHistoryAt - 4, get32(b, kHistoryAt - 4) + 4);
             set32(b, kHistoryAt + 4, get32(b, kHistoryAt + 4) + 1);
         };
@@ -206,7 +209,7 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
              set32(b, kBlockAt + 6, static_cast<std::uint32_t>(kMaxExtensionBytes + 1));
          },
          false, false},
-        {"torn", [](Bytes& b) { b.pop_back(); }, false, false},
+        {"torn", [length](Bytes& b) { b.resize(kBlockAt + length - 1); }, false, false},
         {"only its head", [](Bytes& b) { b.resize(kBlockAt + 18); }, false, false},
         {"a record byte outside the board changed: stale", byte(24 + cellIndex(100, 100), 1), false, false},
         {"a step byte changed", byte(kStepsAt + 1, 2), false, false},
@@ -307,15 +310,132 @@ TEST_F(SaveExtensionTest, AFullRingFitsTheBlockAndASettingsWriteKeepsItWhole) {
     }
     settleBoard();
     Bytes saved = saveNow();
-    const std::size_t block = saved.size() - kBlockAt;
+    const std::size_t block = get32(saved, kBlockAt + 6);
     EXPECT_EQ(block, kMaxExtensionBytes) << "the largest block there is";
-    EXPECT_LT(block, std::size_t{1} << 20) << "below what a settings write keeps behind the record";
+    EXPECT_LT(saved.size() - kBlockAt, std::size_t{1} << 20)
+        << "below what a settings write keeps behind the record";
     ASSERT_TRUE(replaceSaveFile(kDefaultSettings, false));
     const Bytes after = memfs::saveFile();
     ASSERT_EQ(after.size(), saved.size());
     ASSERT_TRUE(blockTaken(after));
     EXPECT_EQ(loaded.game.kept, kHistorySteps);
     EXPECT_EQ(loaded.locks.count, locks.count);
+}
+
+// The extras of the game playHistory leaves: a solution one clockwise turn from every tile on the board.
+void giveExtras() {
+    GameExtras& extras = currentExtras();
+    extras.seed = 0x7F3A21C9;
+    extras.seedKnown = true;
+    extras.daily = true;
+    extras.solutionKnown = true;
+    for (int x = 0; x < kWide; ++x)
+        for (int y = 0; y < kHigh; ++y)
+            extras.solution[cellIndex(x, y)] = rotateLinks(board.scratch[cellIndex(x, y)]) & kLinkMask;
+    extras.playedMs = 0x123456789;
+    extras.helped = true;
+    extras.restarted = false;
+}
+
+LoadedGame loadedGame;
+
+bool readWhole(const Bytes& file) {
+    memfs::putSaveFile(file);
+    FileHandle f = FilePort::openForReading(SaveFileName::Save);
+    const bool ok = readSavedGame(f, loadedGame);
+    FilePort::close(f);
+    return ok;
+}
+
+bool sameExtras(const GameExtras& a, const GameExtras& b) {
+    return a.seed == b.seed && a.seedKnown == b.seedKnown && a.daily == b.daily &&
+           a.solutionKnown == b.solutionKnown && a.playedMs == b.playedMs && a.helped == b.helped &&
+           a.restarted == b.restarted && std::memcmp(a.solution, b.solution, sizeof a.solution) == 0;
+}
+
+TEST_F(SaveExtensionTest, TheExtrasComeBackFromBehindTheBlockAndAnOlderBlockHasNone) {
+    playHistory();
+    giveExtras();
+    const Bytes saved = saveNow();
+    ASSERT_TRUE(readWhole(saved));
+    EXPECT_TRUE(loadedGame.historyTaken);
+    EXPECT_TRUE(sameExtras(loadedGame.saved.game.extras, currentExtras()));
+    // What an older version reads: its own block, whole, with the extras behind it left alone.
+    ASSERT_TRUE(blockTaken(saved));
+
+    // A file an older version saved ends with its block: the history loads, nothing else is known.
+    const std::size_t block = get32(saved, kBlockAt + 6);
+    ASSERT_TRUE(
+        readWhole(Bytes(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(kBlockAt + block))));
+    EXPECT_TRUE(loadedGame.historyTaken);
+    EXPECT_TRUE(sameExtras(loadedGame.saved.game.extras, kUnknownExtras));
+
+    // A game with nothing known saves its time and marks alone.
+    currentExtras() = kUnknownExtras;
+    currentExtras().restarted = true;
+    ASSERT_TRUE(readWhole(saveNow()));
+    EXPECT_TRUE(sameExtras(loadedGame.saved.game.extras, currentExtras()));
+}
+
+TEST_F(SaveExtensionTest, TheExtrasAreTakenOnlyWhenTheyCheckOutAndNeverTakeTheHistoryWithThem) {
+    playHistory();
+    giveExtras();
+    const Bytes saved = saveNow();
+    const std::size_t at = kBlockAt + get32(saved, kBlockAt + 6);
+    const std::size_t seedAt = at + 18 + 8;
+    const std::size_t solutionAt = seedAt + 5 + 8;
+    const std::size_t playAt = solutionAt + kCells + 8;
+    ASSERT_EQ(playAt + 9, saved.size());
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> change;
+        // The block's length and sections' CRC made to fit again, so that the checks behind them are reached.
+        bool refit;
+        bool taken;
+        bool historyTaken;
+    };
+    auto byte = [](std::size_t where, std::uint8_t v) { return [where, v](Bytes& b) { b[where] = v; }; };
+    auto word = [](std::size_t where, std::uint32_t v) {
+        return [where, v](Bytes& b) { set32(b, where, v); };
+    };
+    auto section = [](std::size_t where, Bytes added) {
+        return [where, added](Bytes& b) {
+            b.insert(b.begin() + static_cast<std::ptrdiff_t>(where), added.begin(), added.end());
+        };
+    };
+    const Case cases[] = {
+        {"as written", [](Bytes&) {}, false, true, true},
+        {"a section of a later version", section(playAt - 8, {'N', 'E', 'X', 'T', 2, 0, 0, 0, 7, 7}), true,
+         true, true},
+        {"behind a refused block", byte(kStepsAt + 1, 2), false, true, false},
+        {"magic", byte(at + 3, 'g'), false, false, true},
+        {"version 2", byte(at + 4, 2), false, false, true},
+        {"version 257", byte(at + 5, 1), false, false, true},
+        {"a byte changed", byte(playAt, 1), false, false, true},
+        {"torn", [](Bytes& b) { b.pop_back(); }, false, false, true},
+        {"stale", byte(24 + cellIndex(100, 100), 1), false, false, false},
+        {"a solution tile that is no turn of its tile", byte(solutionAt + 7, 0), true, false, true},
+        {"a solution tile with power",
+         byte(solutionAt + 7, static_cast<std::uint8_t>(saved[solutionAt + 7] | POWERED)), true, false, true},
+        {"an unknown seed flag", byte(seedAt + 4, 3), true, false, true},
+        {"an unknown play flag", byte(playAt + 8, 4), true, false, true},
+        {"the seed twice", section(playAt - 8, {'S', 'E', 'E', 'D', 5, 0, 0, 0, 1, 2, 3, 4, 0}), true, false,
+         true},
+        {"a seed one byte short", word(seedAt - 4, 4), true, false, true},
+        {"a section longer than the block", word(playAt - 4, 10), true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = saved;
+        c.change(file);
+        if (c.refit) {
+            set32(file, at + 6, static_cast<std::uint32_t>(file.size() - at));
+            set32(file, at + 14, save_bytes::crc32(file.data() + at + 18, file.size() - at - 18));
+        }
+        ASSERT_TRUE(readWhole(file));
+        EXPECT_EQ(loadedGame.historyTaken, c.historyTaken);
+        EXPECT_TRUE(sameExtras(loadedGame.saved.game.extras, c.taken ? currentExtras() : kUnknownExtras));
+    }
 }
 
 }  // namespace

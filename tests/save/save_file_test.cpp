@@ -10,6 +10,7 @@
 #include "save/save_file.h"
 #include "tests/support/distinct_board.h"
 #include "tests/support/memory_files.h"
+#include "tests/support/save_bytes.h"
 
 namespace {
 
@@ -32,10 +33,10 @@ Bytes headerOf(const Settings& settings) {
 }
 
 // The length the extension block behind a saved game's record gives itself.
+// What a save writes behind the record: the extension block and the extras block behind it.
 std::size_t blockLengthOf(const Bytes& file) {
-    if (file.size() < kSavedGameBytes + 10) return 0;
-    const std::uint8_t* p = file.data() + kSavedGameBytes + 6;
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::size_t>(p[3]) << 24;
+    const std::size_t block = save_bytes::blockLength(file, kSavedGameBytes);
+    return block == 0 ? 0 : block + save_bytes::blockLength(file, kSavedGameBytes + block);
 }
 
 Bytes savedGameOf(const Settings& settings) {
@@ -342,26 +343,12 @@ TEST_F(SaveFileTest, EveryOtherFailureLeavesTheOldFileToo) {
     Bytes old = savedGameOf(kDefaultSettings);
     // A tail behind the record, so that a save too has old bytes to copy.
     old.insert(old.end(), {1, 2, 3});
-    struct Case {
-        const char* name;
-        void (*arrange)(memfs::FileSystem&);
-    } const cases[] = {
-        {"flush fails", [](memfs::FileSystem& fs) { fs.failFlush = true; }},
-        {"swap fails", [](memfs::FileSystem& fs) { fs.failReplace = true; }},
-        {"another process holds the save file",
-         [](memfs::FileSystem& fs) { fs.heldElsewhere.insert(SaveFileName::Save); }},
-        {"another process holds a stale replacement",
-         [](memfs::FileSystem& fs) { fs.heldElsewhere.insert(SaveFileName::Replacement); }},
-        {"the folder cannot be written", [](memfs::FileSystem& fs) { fs.folderReadOnly = true; }},
-        {"the old file's length cannot be read", [](memfs::FileSystem& fs) { fs.failLength = true; }},
-        {"the seek fails", [](memfs::FileSystem& fs) { fs.failSeek = true; }},
-    };
-    for (const Case& c : cases) {
+    for (const memfs::Failure& c : memfs::kWriteFailures) {
         for (bool withGame : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (withGame ? ", save" : ", settings"));
             memfs::reset();
             memfs::putSaveFile(old);
-            c.arrange(memfs::fileSystem());
+            c.arrange(memfs::fileSystem(), SaveFileName::Save, SaveFileName::Replacement);
             EXPECT_FALSE(replaceSaveFile(kSample, withGame));
             EXPECT_TRUE(memfs::saveFile() == old);
             EXPECT_FALSE(memfs::exists(SaveFileName::Replacement));

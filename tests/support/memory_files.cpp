@@ -13,12 +13,16 @@ FileSystem& fileSystem() {
 
 void reset() { fileSystem() = FileSystem{}; }
 
-Bytes saveFile() {
-    auto i = fileSystem().files.find(SaveFileName::Save);
+Bytes contents(SaveFileName name) {
+    auto i = fileSystem().files.find(name);
     return i == fileSystem().files.end() ? Bytes{} : i->second;
 }
 
-void putSaveFile(Bytes bytes) { fileSystem().files[SaveFileName::Save] = std::move(bytes); }
+void put(SaveFileName name, Bytes bytes) { fileSystem().files[name] = std::move(bytes); }
+
+Bytes saveFile() { return contents(SaveFileName::Save); }
+
+void putSaveFile(Bytes bytes) { put(SaveFileName::Save, std::move(bytes)); }
 
 bool exists(SaveFileName name) { return fileSystem().files.count(name) != 0; }
 
@@ -26,6 +30,21 @@ int openHandles() {
     const auto& h = fileSystem().handles;
     return static_cast<int>(std::count_if(h.begin(), h.end(), [](const OpenFile& f) { return f.open; }));
 }
+
+const Failure kWriteFailures[7] = {
+    {"flush fails", [](FileSystem& fs, SaveFileName, SaveFileName) { fs.failFlush = true; }, true},
+    {"swap fails", [](FileSystem& fs, SaveFileName, SaveFileName) { fs.failReplace = true; }, true},
+    {"another process holds the file",
+     [](FileSystem& fs, SaveFileName file, SaveFileName) { fs.heldElsewhere.insert(file); }, true},
+    {"another process holds a stale replacement",
+     [](FileSystem& fs, SaveFileName, SaveFileName replacement) { fs.heldElsewhere.insert(replacement); },
+     true},
+    {"the folder cannot be written",
+     [](FileSystem& fs, SaveFileName, SaveFileName) { fs.folderReadOnly = true; }, true},
+    {"the old file's length cannot be read",
+     [](FileSystem& fs, SaveFileName, SaveFileName) { fs.failLength = true; }, false},
+    {"the seek fails", [](FileSystem& fs, SaveFileName, SaveFileName) { fs.failSeek = true; }, false},
+};
 
 namespace {
 

@@ -42,10 +42,23 @@ struct FileSystem {
 FileSystem& fileSystem();
 void reset();
 
-// The save file's bytes, empty when there is none; putSaveFile makes it exist.
+// A file's bytes, empty when there is none; put makes it exist.
+Bytes contents(SaveFileName name);
+void put(SaveFileName name, Bytes bytes);
+// The same for the save file.
 Bytes saveFile();
 void putSaveFile(Bytes bytes);
 bool exists(SaveFileName name);
 int openHandles();
+
+// Every way other than a torn write that writing `file` through `replacement` can fail, for the tables that
+// check a failed write leaves the old file.
+struct Failure {
+    const char* name;
+    void (*arrange)(FileSystem& fs, SaveFileName file, SaveFileName replacement);
+    // False for a failure only a write that reads the old file meets.
+    bool failsEveryWrite;
+};
+extern const Failure kWriteFailures[7];
 
 }  // namespace memfs

@@ -75,7 +75,7 @@ struct QuietFile {
     std::int64_t size;
     std::int64_t position;
 };
-QuietFile quietFiles[2];
+QuietFile quietFiles[kSaveFileNames];
 QuietFile& fileOf(FileHandle f) { return quietFiles[static_cast<int>(f)]; }
 }  // namespace
 
@@ -147,4 +147,4 @@ bool TorvixApp::replaceBoardBitmap() {
     return true;
 }
 void TorvixApp::resizeRenderTarget(int, int) {}
-void copySheetCell(int, int, int, int, bool) {}
+void copySheetCell(int, int, int, int, TileLook) {}

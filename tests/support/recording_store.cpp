@@ -8,6 +8,6 @@ std::vector<SheetCopy>& recordedCopies() {
     return copies;
 }
 
-void copySheetCell(int destX, int destY, int sheetX, int sheetY, bool locked) {
-    recordedCopies().push_back({destX, destY, sheetX, sheetY, locked});
+void copySheetCell(int destX, int destY, int sheetX, int sheetY, TileLook look) {
+    recordedCopies().push_back({destX, destY, sheetX, sheetY, look});
 }

@@ -3,12 +3,14 @@
 
 #include <vector>
 
+#include "render/tile_looks.h"
+
 struct SheetCopy {
     int destX;
     int destY;
     int sheetX;
     int sheetY;
-    bool locked = false;
+    TileLook look = {};
     bool operator==(const SheetCopy&) const = default;
 };
 

@@ -13,6 +13,15 @@ inline void put32(Bytes& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+inline std::uint32_t get32(const Bytes& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+// The length a block's head gives, for the block at `at`; 0 when the file ends before it.
+inline std::size_t blockLength(const Bytes& b, std::size_t at) {
+    return b.size() < at + 10 ? 0 : get32(b, at + 6);
+}
+
 // The CRC-32 of zlib and PNG, bit by bit.
 inline std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFF;

@@ -74,22 +74,6 @@ TEST_F(TileSheet, IsAnUncompressed8BitBottomUpBitmapWithTheSixColours) {
     EXPECT_EQ(used, (std::set<std::uint8_t>{kBlack, kGrey, kRed, kGreen, kYellow, kBlue}));
 }
 
-// The locked look keeps the sheet's layout pixel for pixel; only the body's palette entry is darker, by half.
-TEST_F(TileSheet, LockedSheetIsThePlainOneWithAHalfBrightBody) {
-    const Bytes locked = readRes("tiles_locked.bmp");
-    ASSERT_EQ(locked.size(), sheet_.size()) << "res/tiles_locked.bmp";
-    EXPECT_TRUE(std::equal(locked.begin(), locked.begin() + 54, sheet_.begin())) << "the same header";
-    EXPECT_TRUE(std::equal(locked.begin() + kPixelsAt, locked.end(), sheet_.begin() + kPixelsAt))
-        << "the same pixels";
-    for (std::size_t entry = 0; entry < 256; ++entry) {
-        const std::size_t at = 54 + 4 * entry;
-        for (std::size_t c = 0; c < 3; ++c) {
-            const int plain = sheet_[at + c];
-            EXPECT_EQ(locked[at + c], entry == kGrey ? plain / 2 : plain) << "palette entry " << entry;
-        }
-    }
-}
-
 // An empty cell is black, and the source columns have nothing for unpowered values.
 TEST_F(TileSheet, CellsThatAreNeverShownLitAreBlack) {
     for (int column = 0; column < 4; ++column) {

@@ -7,7 +7,7 @@ endforeach()
 
 file(MAKE_DIRECTORY ${OUT_DIR})
 set(runs
-  "${MAKE_TILESHEET}|${OUT_DIR}/tiles.bmp|${OUT_DIR}/tiles_locked.bmp"
+  "${MAKE_TILESHEET}|${OUT_DIR}/tiles.bmp"
   "${MAKE_SOUNDS}|${OUT_DIR}/click.wav|${OUT_DIR}/victory.wav"
   "${MAKE_ICON}|${OUT_DIR}/torvix.ico")
 foreach(run IN LISTS runs)
@@ -19,7 +19,7 @@ foreach(run IN LISTS runs)
 endforeach()
 
 set(stale "")
-foreach(name tiles.bmp tiles_locked.bmp click.wav victory.wav torvix.ico)
+foreach(name tiles.bmp click.wav victory.wav torvix.ico)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${RES_DIR}/${name} ${OUT_DIR}/${name}
                   RESULT_VARIABLE differs)
   if(NOT differs EQUAL 0)
@@ -34,4 +34,4 @@ if(stale)
     "Regenerate with:  cmake --build ${BUILD_DIR} --target regenerate_assets\n"
     "then look at the result and commit res/.")
 endif()
-message(STATUS "tiles.bmp, tiles_locked.bmp, click.wav, victory.wav and torvix.ico match their generators")
+message(STATUS "tiles.bmp, click.wav, victory.wav and torvix.ico match their generators")

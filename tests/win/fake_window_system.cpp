@@ -379,7 +379,9 @@ void TorvixApp::resizeRenderTarget(int width, int height) {
 
 TorvixApp::~TorvixApp() = default;
 
-void copySheetCell(int destX, int destY, int sheetX, int sheetY, bool locked) {
+void copySheetCell(int destX, int destY, int sheetX, int sheetY, TileLook look) {
     fake::record("copy dest=(" + std::to_string(destX) + "," + std::to_string(destY) + ") sheet=(" +
-                 std::to_string(sheetX) + "," + std::to_string(sheetY) + ")" + (locked ? " locked" : ""));
+                 std::to_string(sheetX) + "," + std::to_string(sheetY) + ")" +
+                 (look.palette == LinkPalette::ColourBlind ? " colour-blind" : "") +
+                 (isWarningBody(look.body) ? " warning" : "") + (isLockedBody(look.body) ? " locked" : ""));
 }

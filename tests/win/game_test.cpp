@@ -172,6 +172,34 @@ TEST_F(Game, CommandsActOnTheirLowHalfAndUnknownOnesGetDefaultHandling) {
     EXPECT_EQ(log(), (Strings{"destroyWindow"}));
 }
 
+// Off at first; each switch checks or clears the item and redraws every tile in its look at once, and a won
+// board's frame keeps the glow.
+TEST_F(Game, ColourBlindColoursRedrawTheWholeBoardInTheirLookAtOnce) {
+    EXPECT_EQ(send(Msg::kCommand, CMD_START_GAME), 0);
+    EXPECT_FALSE(app.colourBlind);
+    struct Case {
+        bool solved;
+        bool on;
+        const char* mark;
+        const char* frame;
+    };
+    const Case cases[] = {{false, true, "setMenuCheck 32810 1", "render glow=0"},
+                          {false, false, "setMenuCheck 32810 0", "render glow=0"},
+                          {true, true, "setMenuCheck 32810 1", "render glow=1"}};
+    for (const Case& c : cases) {
+        board.solved = c.solved;
+        log().clear();
+        EXPECT_EQ(send(Msg::kCommand, CMD_COLOUR_BLIND), 0);
+        EXPECT_EQ(app.colourBlind, c.on);
+        const Strings actions = fake::actions();
+        ASSERT_EQ(actions.size(), 200u + 2) << c.mark;
+        EXPECT_EQ(actions.front(), c.mark);
+        EXPECT_EQ(actions.back(), c.frame);
+        for (std::size_t i = 1; i <= 200; ++i)
+            EXPECT_EQ(actions[i].ends_with(" colour-blind"), c.on) << actions[i];
+    }
+}
+
 TEST_F(Game, PaintDrawsWithoutGlowAndUnhandledMessagesGetDefaultHandling) {
     EXPECT_EQ(send(Msg::kPaint), 0);
     EXPECT_EQ(log(), (Strings{"beginPaint", "render glow=0", "endPaint"}));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/game_extras.h"
 #include "core/history.h"
 #include "core/power.h"
 #include "render/tile_drawing.h"
@@ -479,6 +480,124 @@ TEST_F(Undo, TheWinIgnoresLocksAndTheSpinTurnsLockedTilesToo) {
     int locked = 0;
     for (const std::string& c : copies) locked += c.ends_with(" locked");
     EXPECT_GT(locked, 15) << "all but one tile are locked, and spin";
+}
+
+// What a player's game keeps beside its position, as far as the tests here look: seed, a solution cell,
+// marks.
+struct Kept {
+    bool seedKnown;
+    std::uint32_t seed;
+    bool daily;
+    bool solutionKnown;
+    std::uint8_t solvedCorner;
+    std::uint64_t playedMs;
+    bool helped;
+    bool restarted;
+    bool operator==(const Kept&) const = default;
+};
+
+void PrintTo(const Kept& k, std::ostream* os) {
+    *os << (k.seedKnown ? "seed " + std::to_string(k.seed) : std::string("no seed"))
+        << (k.daily ? " daily" : "") << (k.solutionKnown ? " solution" : " no solution") << " " << k.playedMs
+        << " ms" << (k.helped ? " helped" : "") << (k.restarted ? " restarted" : "");
+}
+
+Kept kept() {
+    const GameExtras& e = currentExtras();
+    return {e.seedKnown, e.seed,   e.daily,    e.solutionKnown, e.solution[cellIndex(0, 0)],
+            e.playedMs,  e.helped, e.restarted};
+}
+
+TEST_F(Undo, TheGameKeepsItsSeedSolutionAndTimeThroughSaveLoadRestartAndTakeBack) {
+    ASSERT_TRUE(currentExtras().seedKnown && currentExtras().solutionKnown);
+    ASSERT_EQ(par(currentGame().startTiles, currentExtras().solution, 20, 10) > 0, true);
+    // As the timer and a hint would leave it.
+    currentExtras().playedMs = 61000;
+    currentExtras().helped = true;
+    pressCell(kCells[0]);
+    const Kept played = kept();
+    const Seen atSave = seen();
+    send(Msg::kCommand, CMD_SAVE);
+
+    startGame(12, 8);
+    const Kept fresh = kept();
+    EXPECT_NE(fresh.seed, played.seed);
+    EXPECT_EQ(fresh.playedMs, 0u);
+    EXPECT_FALSE(fresh.helped);
+    send(Msg::kCommand, CMD_UNDO);
+    EXPECT_EQ(kept(), played) << "the New taken back";
+    send(Msg::kCommand, CMD_REDO);
+    EXPECT_EQ(kept(), fresh);
+
+    send(Msg::kCommand, CMD_LOAD);
+    ASSERT_EQ(fake::state().title, "Torvix - loaded");
+    EXPECT_EQ(seen(), atSave);
+    EXPECT_EQ(kept(), played);
+    // The saved click first, then the Load.
+    send(Msg::kCommand, CMD_UNDO);
+    EXPECT_EQ(kept(), played);
+    send(Msg::kCommand, CMD_UNDO);
+    EXPECT_EQ(kept(), fresh) << "the Load taken back";
+    send(Msg::kCommand, CMD_REDO);
+    EXPECT_EQ(kept(), played);
+
+    // Restart keeps where the game came from; its clock starts again, and the mark stays through Undo.
+    send(Msg::kCommand, CMD_RESTART);
+    Kept restarted = played;
+    restarted.playedMs = 0;
+    restarted.restarted = true;
+    EXPECT_EQ(kept(), restarted);
+    send(Msg::kCommand, CMD_UNDO);
+    EXPECT_EQ(kept(), restarted);
+
+    // A save an older version wrote, a record alone, knows nothing of the game.
+    memfs::Bytes record = memfs::saveFile();
+    record.resize(64540);
+    memfs::putSaveFile(record);
+    send(Msg::kCommand, CMD_LOAD);
+    ASSERT_EQ(fake::state().title, "Torvix - loaded");
+    EXPECT_EQ(kept(), Kept{});
+}
+
+TEST_F(Undo, AGivenSeedAndSizeMakeTheSameGameAndASizeTheScreenCannotHoldIsRefused) {
+    ASSERT_TRUE(app.newGameFromSeed(0x7F3A21C9, 9, 7, true));
+    const Seen first = seen();
+    const Kept daily = kept();
+    EXPECT_TRUE(daily.seedKnown && daily.daily && daily.solutionKnown);
+    EXPECT_EQ(daily.seed, 0x7F3A21C9u);
+    for (int i = 0; i < 3; ++i) pressCell(kCells[0]);
+    std::srand(1234);
+    ASSERT_TRUE(app.newGameFromSeed(0x7F3A21C9, 9, 7));
+    EXPECT_EQ(seen(), first);
+    EXPECT_FALSE(kept().daily);
+
+    const Point fits = app.maxBoardTiles();
+    for (Point size : {Point{fits.x + 1, 5}, Point{5, fits.y + 1}, Point{2, 5}}) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        if (size.x > 127 || size.y > 127) continue;
+        EXPECT_FALSE(
+            app.newGameFromSeed(1, static_cast<std::uint8_t>(size.x), static_cast<std::uint8_t>(size.y)));
+        EXPECT_EQ(seen(), first);
+    }
+}
+
+TEST_F(Undo, ALoadDrawsEachTileOnceWithTheLoadedGamesLocks) {
+    const Point saved = kCells[1];
+    app.lockCell(saved.x, saved.y);
+    send(Msg::kCommand, CMD_SAVE);
+    startGame(20, 10);
+    app.lockCell(kCells[2].x, kCells[2].y);
+    log().clear();
+    send(Msg::kCommand, CMD_LOAD);
+    ASSERT_EQ(fake::state().title, "Torvix - loaded");
+    const std::string lockedAt =
+        "copy dest=(" + std::to_string(saved.x * kTilePx) + "," + std::to_string(saved.y * kTilePx) + ")";
+    const Strings copies = fake::events({"copy"});
+    EXPECT_EQ(copies.size(), 200u);
+    Strings locked;
+    for (const std::string& c : copies)
+        if (c.ends_with(" locked")) locked.push_back(c.substr(0, lockedAt.size()));
+    EXPECT_EQ(locked, Strings{lockedAt});
 }
 
 }  // namespace

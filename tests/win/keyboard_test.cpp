@@ -50,8 +50,8 @@ class Keyboard : public ShellTest {
         app.soundOn = false;
         app.createDeviceResources();
         dragTo(0, 0, 1280, 640);
-        std::srand(seedWithSourceAtKSource());
-        dealPuzzle();
+        static GameExtras extras;
+        dealPuzzle(seedWithSourceAtKSource(), extras);
         app.shownMoves = 0;
         log().clear();
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/player_data.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/property_seed.h"
 #include "tests/support/save_bytes.h"
@@ -75,6 +76,40 @@ TEST_F(SaveFile, StartUpTakesTheStoredOptionsOrTheDefaults) {
         EXPECT_TRUE(log().empty()) << "no window exists yet to be told";
         EXPECT_TRUE(fresh.saveGame()) << "the start-up read left the file open";
     }
+}
+
+TEST_F(SaveFile, ThePlayersOptionsAndRecordsComeBackFromTheirOwnFile) {
+    const Bytes settings = header(0, 40, 20, 48, 0);
+    memfs::putSaveFile(settings);
+    {
+        TorvixApp first;
+        EXPECT_TRUE(first.showTimer && !first.largeBoards && !first.colourBlind && !first.showMistakes)
+            << "no player's file: the defaults";
+        first.showTimer = false;
+        first.colourBlind = true;
+        startGame(first.player, 40, 20);
+        ASSERT_TRUE(first.writePlayerFile());
+    }
+    EXPECT_EQ(memfs::saveFile(), settings) << "the save file keeps its bytes";
+    const Bytes stored = memfs::contents(SaveFileName::Player);
+    {
+        TorvixApp second;
+        EXPECT_FALSE(second.showTimer);
+        EXPECT_TRUE(second.colourBlind);
+        EXPECT_FALSE(second.largeBoards || second.showMistakes);
+        ASSERT_NE(findSize(second.player, 40, 20), nullptr);
+        EXPECT_EQ(findSize(second.player, 40, 20)->started, 1u);
+        EXPECT_EQ(second.soundOn, false) << "the settings are read as before";
+    }
+
+    Bytes damaged = stored;
+    damaged.back() ^= 1;
+    memfs::put(SaveFileName::Player, damaged);
+    TorvixApp third;
+    EXPECT_TRUE(third.showTimer && !third.colourBlind);
+    EXPECT_EQ(third.player.sizeCount, 0u);
+    EXPECT_EQ(memfs::contents(SaveFileName::PlayerAside), damaged);
+    EXPECT_FALSE(memfs::exists(SaveFileName::Player));
 }
 
 TEST_F(SaveFile, EveryNewGameWritesTheOptionsInForce) {
@@ -526,7 +561,8 @@ TEST_F(Loading, ALoadTakesTheWholeBlockOrTheRecordAloneAndNeverAStaleBlock) {
     ASSERT_FALSE(tookRecordAlone());
 
     std::mt19937 rng(propertySeed());
-    const std::size_t block = first.size() - kSaved;
+    // The extension block alone: the extras behind it leave the history alone.
+    const std::size_t block = save_bytes::blockLength(first, kSaved);
     int wholeLoads = 0;
     for (int round = 0; round < 600; ++round) {
         Bytes file = first;

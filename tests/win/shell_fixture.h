@@ -43,6 +43,7 @@ class ShellTest : public testing::Test {
         board = Board{};
         std::memset(&history, 0, sizeof history);
         clearLocks();
+        boardLooks = {};
         board.tilesWide = 20;
         board.tilesHigh = 10;
         app.hwnd = fake::windowHandle();

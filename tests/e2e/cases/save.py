@@ -57,6 +57,20 @@ class SaveFileTest(GameTestCase):
         self.assertEqual(data, FIRST_START_HEADER)
         self.assertEqual(sorted(p.name for p in session.documents().iterdir()), ["Torvix.sav"])
 
+    def test_a_damaged_players_file_is_moved_aside_and_the_save_file_is_left_alone(self):
+        self.session = session = open_session(self, self.id().split(".", 1)[-1])
+        documents = session.documents()
+        damaged = b"TRVP" + bytes(30)
+        (documents / "Torvix.player").write_bytes(damaged)
+        (documents / "Torvix.player.bad").write_bytes(b"an older one")
+        session.launch()
+        session.wait_window()
+        wait_until("the damaged file moved aside",
+                   lambda: not (documents / "Torvix.player").exists()
+                   and (documents / "Torvix.player.bad").read_bytes() == damaged, 10)
+        self.assertEqual(self.wait_file("the settings file", lambda d: len(d) == 16), FIRST_START_HEADER)
+        self.assertEqual(sorted(p.name for p in documents.iterdir()), ["Torvix.player.bad", "Torvix.sav"])
+
     def test_save_writes_the_board_on_screen(self):
         session = self.start_game()
         _, _, before = session.read_board(20, 10, "before")
@@ -223,4 +237,4 @@ class UnwritableDocumentsTest(GameTestCase):
         session.wait_title("Torvix")
         self.assertEqual(documents.read_bytes(), b"not a folder")
         users = documents.parent
-        self.assertEqual(sorted(p.name for p in users.rglob("Torvix.sav*")), [])
+        self.assertEqual(sorted(p.name for p in users.rglob("Torvix.*")), [])

@@ -17,7 +17,14 @@ RED = (255, 0, 0)
 GREEN = (0, 255, 0)
 YELLOW = (255, 255, 0)
 BLUE = (0, 0, 255)
-PALETTE = {BLACK: "black", GREY: "grey", RED: "red", GREEN: "green", YELLOW: "yellow", BLUE: "blue"}
+# The links with Options -> Colour-blind colours on: lit, then unlit. Everything else keeps its colour.
+COLOUR_BLIND_LIT = (0, 255, 136)
+COLOUR_BLIND_UNLIT = (192, 0, 240)
+PALETTE = {BLACK: "black", GREY: "grey", RED: "red", GREEN: "green", YELLOW: "yellow", BLUE: "blue",
+           COLOUR_BLIND_LIT: "colour-blind lit", COLOUR_BLIND_UNLIT: "colour-blind unlit"}
+# A link's colour in either palette: the reader reads both.
+LIT = (GREEN, COLOUR_BLIND_LIT)
+UNLIT = (RED, COLOUR_BLIND_UNLIT)
 
 
 class Image:
@@ -143,7 +150,7 @@ OPPOSITE = {LINK_N: LINK_S, LINK_E: LINK_W, LINK_S: LINK_N, LINK_W: LINK_E}
 NATIVE_TILE = 32  # the tile sheet's cell size; everything below is in its pixels and scaled to the screen
 BODY_INSET = 2  # the body leaves a black border of this width in each cell
 # Just inside the body's edge, where a link bar leaves it, one strip per direction (left, top, right, bottom): a
-# bar there is red or green (the source's disc leaves a pixel of it), no bar leaves grey body. Each stops two
+# bar there has a link colour (the source's disc leaves a pixel of it), no bar leaves grey body. Each stops two
 # pixels short of the cell's edge, so that a grid placed a pixel off never sees the facing bar next door.
 LINK_STRIPS = {
     LINK_N: (13, 2, 19, 6),
@@ -168,11 +175,11 @@ class Cell:
 
     @property
     def powered(self):
-        return self.count(GREEN) > 0
+        return any(self.count(colour) for colour in LIT)
 
     @property
     def unpowered(self):
-        return self.count(RED) > 0
+        return any(self.count(colour) for colour in UNLIT)
 
 
 @dataclasses.dataclass
@@ -305,7 +312,7 @@ def find_board(image, columns, rows):
             links = 0
             for bit, strip in LINK_STRIPS.items():
                 seen = codes.count(native(strip, x0, y0, grown=True))
-                if seen.get(RED, 0) or seen.get(GREEN, 0):
+                if any(seen.get(colour, 0) for colour in LIT + UNLIT):
                     links |= bit
             corners = [codes.count(native(corner, x0, y0, grown=False)) for corner in BODY_CORNERS]
             body = all(seen.get(GREY, 0) * 10 >= sum(seen.values()) * 9 for seen in corners)
