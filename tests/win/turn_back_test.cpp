@@ -57,8 +57,11 @@ TEST_F(TurnBack, RightClickOneTurnFromSolvedWinsInTheLeftClicksOrderShowingThePr
     EXPECT_TRUE(board.solved);
     EXPECT_EQ(board.moveCount, 1u);
     // Halfway back from the cut value to the solved one is the cut value's own pressed picture.
+    const std::string clip = "render clip " + std::to_string(leaf.x * 64) + " " +
+                             std::to_string(leaf.y * 64) + " " + std::to_string(leaf.x * 64 + 64) + " " +
+                             std::to_string(leaf.y * 64 + 64);
     EXPECT_EQ(log(), (Strings{"setTitle Torvix", "setMenuText 32772 Moves: 1",
-                              copyEvent(leaf, SheetColumn::Pressed, cut), "render clip 0 0 64 64",
+                              copyEvent(leaf, SheetColumn::Pressed, cut), clip,
                               copyEvent(leaf, SheetColumn::Normal, solvedLeaf & kLinkMask),
                               copyEvent(leaf, SheetColumn::Normal, solvedLeaf), "render glow=1", "sleep 250",
                               "startTimer 1 250"}));
