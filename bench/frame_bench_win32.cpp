@@ -70,7 +70,9 @@ int wmain(int argc, wchar_t** argv) {
             pumpMessages(500);
             std::printf("board %d x %d drawn %d x %d at (%d, %d); glow from %s\n", board.tilesWide,
                         board.tilesHigh, app.drawWidth, app.drawHeight, app.drawX, app.drawY,
-                        app.blurEffect ? "the blur effect" : (app.glowCopy ? "the CPU copy" : "nowhere"));
+                        app.device.extras.glowEffect ? "the blur effect"
+                        : app.device.extras.glowCopy ? "the CPU copy"
+                                                     : "nowhere");
             std::srand(1);
             std::vector<double> plain, first, spin;
             auto timed = [&](auto frame) {

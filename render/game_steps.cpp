@@ -23,8 +23,15 @@ void dealPuzzle(std::uint32_t seed, GameExtras& extras) {
     resetBoard();
     generateFromSeed(seed, extras);
     markAllDirty();
-    updatePower();
+    floodWithoutWin();
     flushDirtyTiles();
+}
+
+void floodWithoutWin() {
+    updatePower();
+    // Only a turn wins: a board laid out or brought back fully joined is played on, as a load leaves one,
+    // rather than taking no more clicks with no celebration to say why.
+    board.solved = 0;
 }
 
 void turnTileShowingPress(int column, int row, Turn turn) {

@@ -13,6 +13,10 @@ enum class Turn { Clockwise, CounterClockwise };
 // solution go into `extras`. Needs tilesWide and tilesHigh in 3..127.
 void dealPuzzle(std::uint32_t seed, GameExtras& extras);
 
+// The power of a position that no turn reached (a new game, a Restart, a position brought back): a fully
+// joined one is lit but not won. Always followed by flushDirtyTiles.
+void floodWithoutWin();
+
 // The first half of a turn: the tile turned a quarter and drawn in its pressed look, the picture a click
 // shows before the flood runs.
 void turnTileShowingPress(int column, int row, Turn turn);

@@ -62,7 +62,7 @@ void feedGlow(LinkPalette palette) {
 
 }  // namespace
 
-HRESULT makeTileSheets(ID2D1RenderTarget* target, ID2D1Bitmap* (&sheets)[kTileLooks]) {
+HRESULT makeTileSheets(ID2D1RenderTarget* target, ComPtr<ID2D1Bitmap> (&sheets)[kTileLooks]) {
     HRESULT hr = readStoredSheet();
     if (FAILED(hr)) return hr;
     const auto properties = D2D1::BitmapProperties(
@@ -70,7 +70,7 @@ HRESULT makeTileSheets(ID2D1RenderTarget* target, ID2D1Bitmap* (&sheets)[kTileLo
     for (int i = 0; i < kTileLooks; ++i) {
         make(tileLookAt(i));
         hr = target->CreateBitmap(D2D1::SizeU(kSheetWidthPx, kSheetHeightPx), &look[0][0], kPitch, properties,
-                                  &sheets[i]);
+                                  sheets[i].ReleaseAndGetAddressOf());
         if (FAILED(hr)) return hr;
     }
     feedGlow(boardLooks.palette);

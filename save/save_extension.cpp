@@ -94,6 +94,11 @@ struct Writer {
         for (int x = 0; x < size.wide; ++x)
             put(grid + cellIndex(x, 0), static_cast<std::uint32_t>(size.high));
     }
+    // The links alone: the power a position had is the flood's to work out again.
+    void links(const std::uint8_t* grid, Size size) {
+        for (int x = 0; x < size.wide; ++x)
+            for (int y = 0; y < size.high; ++y) u8(grid[cellIndex(x, y)] & kLinkMask);
+    }
     void lockBits(const std::uint8_t* grid, Size size) {
         std::memset(bytes + at, 0, size.lockBytes());
         std::uint32_t bit = 0;
@@ -155,6 +160,41 @@ bool stepAccepted(const std::uint8_t* p, Size size, Step& step) {
     step = {static_cast<StepKind>(p[0]), p[1], p[2], 0};
     if (isCellStep(step.kind)) return step.x < size.wide && step.y < size.high;
     return step.x == 0 && step.y == 0;
+}
+
+// A tile of this puzzle in a cell: the record's tile there turned some quarter turns. The last version wrote
+// the start and the base with their power, which the flood works out again, so that bit may stand; no other.
+bool turnOfRecordTile(std::uint8_t tile, std::uint8_t recorded) {
+    tile = static_cast<std::uint8_t>(tile & ~POWERED);
+    std::uint8_t links = recorded & kLinkMask;
+    for (int turns = 0; turns < 4; ++turns, links = rotateLinks(links)) {
+        if (tile == links) return true;
+    }
+    return false;
+}
+
+// The start and the base are this puzzle, the record's, and their counters lie where play could have left
+// them: moves grow only by turns, and a Restart goes back to the start's, so no count of the game is below
+// the start's, and the base's lies past the record's by at most the turns kept after it. (A base lies further
+// ahead only after more than twice the ring's turns in a row before a kept Restart; such a block loads as its
+// record alone.)
+bool startAndBaseFitRecord(const GameHistory& game, const GameRecord& record, Size size) {
+    const std::uint8_t* position = record.bytes + kRecordScratchAt;
+    for (int x = 0; x < size.wide; ++x) {
+        for (int y = 0; y < size.high; ++y) {
+            const int i = cellIndex(x, y);
+            if (!turnOfRecordTile(game.startTiles[i], position[i]) ||
+                !turnOfRecordTile(game.baseTiles[i], position[i]))
+                return false;
+        }
+    }
+    std::uint64_t turns = 0;
+    for (std::uint32_t i = 0; i < game.kept; ++i) {
+        const StepKind kind = game.steps[i].kind;
+        turns += kind == StepKind::Turn || kind == StepKind::TurnBack;
+    }
+    const std::uint32_t moves = readU32(record.bytes + kRecordMovesAt);
+    return game.startMoves <= moves && game.baseMoves <= moves + turns;
 }
 
 // The history's position must be the record's board: the same links, moves and locks.
@@ -295,7 +335,7 @@ bool writeExtension(FileHandle file) {
 
     body = out.beginSection(kStartTag);
     out.u32(own ? game.startMoves : board.moveCount);
-    out.tiles(own ? game.startTiles : board.scratch, size);
+    out.links(own ? game.startTiles : board.scratch, size);
     out.endSection(body);
 
     body = out.beginSection(kHistoryTag);
@@ -303,7 +343,7 @@ bool writeExtension(FileHandle file) {
     const std::uint32_t countsAt = out.at;
     out.u32(0);
     out.u32(0);
-    out.tiles(own ? game.baseTiles : board.scratch, size);
+    out.links(own ? game.baseTiles : board.scratch, size);
     out.lockBits(own ? game.baseLocks : locks.cell, size);
     std::uint32_t kept = 0;
     std::uint32_t position = 0;
@@ -375,7 +415,8 @@ bool parseExtension(const std::uint8_t* bytes, std::uint64_t size, const GameRec
     game.kept = kept;
     game.position = position;
     // Nothing unread inside the block: its length and its sections agree.
-    return in.at == length && replayGivesRecord(out, record, cells);
+    return in.at == length && startAndBaseFitRecord(game, record, cells) &&
+           replayGivesRecord(out, record, cells);
 }
 
 bool readExtension(FileHandle file, const GameRecord& record, SavedExtension& out) {

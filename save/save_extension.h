@@ -54,8 +54,9 @@ std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count, std::uint32_t 
 bool writeExtension(FileHandle file);
 
 // The block at the file's position behind `record`. True only when the whole block checks out: magic,
-// version, length, both CRCs, every section, and the saved history replayed to its position giving the
-// record's board (links and moves) and the saved locks. Anything else says nothing about the game.
+// version, length, both CRCs, every section, a start and a base of this puzzle with counts play could have
+// left, and the saved history replayed to its position giving the record's board (links and moves) and the
+// saved locks. Anything else says nothing about the game.
 bool readExtension(FileHandle file, const GameRecord& record, SavedExtension& out);
 // The same over bytes in memory, `size` of them.
 bool parseExtension(const std::uint8_t* bytes, std::uint64_t size, const GameRecord& record,

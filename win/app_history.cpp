@@ -1,7 +1,7 @@
 // Undo, Redo and Restart: the history's steps taken back and replayed on the board, shown as play shows them.
 #include "core/board.h"
 #include "core/history.h"
-#include "core/power.h"
+#include "render/game_steps.h"
 #include "render/tile_drawing.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
@@ -110,7 +110,6 @@ void TorvixApp::updateHistoryMenu() {
 
 void TorvixApp::showRebuiltPosition(bool otherGame) {
     rebuildPosition();
-    board.solved = 0;
     if (otherGame) {
         // As a load does: the window refits to the game's size and the settings say what is on screen. The
         // cursor goes too: its cell may lie off the other game's board.
@@ -123,16 +122,18 @@ void TorvixApp::showRebuiltPosition(bool otherGame) {
     // After a win the prepared sound is the victory's.
     prepareSound(clickSound);
     // Marked after the flood, which unmarks cells whose stored power it finds unchanged.
-    updatePower();
+    floodWithoutWin();
     markAllDirty();
     flushDirtyTiles();
-    setTitleStatus(nullptr);
+    setTitleStatus(TitleStatus::None);
     updateMoveCounter();
     render(false);
 }
 
 void TorvixApp::showLockToggled(int column, int row) {
     rebuildLostBoardImage();
+    // The save holds the locks too.
+    setTitleStatus(TitleStatus::None);
     toggleLock(column, row);
     drawTile(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
              board.tiles[cellIndex(column, row)], false);
@@ -140,6 +141,7 @@ void TorvixApp::showLockToggled(int column, int row) {
 }
 
 void TorvixApp::stopCelebration() {
+    device.endGlow();
     WindowSystem::stopTimer(hwnd, TIMER_GLOW);
     WindowSystem::stopTimer(hwnd, TIMER_IDLE);
     WindowSystem::stopTimer(hwnd, TIMER_SPIN);

@@ -17,12 +17,23 @@
 
 TorvixApp* theApp = nullptr;
 
-const wchar_t* const kTitleSaved = L" - saved";
-const wchar_t* const kTitleSaveFailed = L" - save failed";
-const wchar_t* const kTitleLoaded = L" - loaded";
-const wchar_t* const kTitleLoadFailed = L" - load failed";
-
 namespace {
+
+const wchar_t* suffixOf(TitleStatus status) {
+    switch (status) {
+        case TitleStatus::Saved:
+            return L" - saved";
+        case TitleStatus::SaveFailed:
+            return L" - save failed";
+        case TitleStatus::Loaded:
+            return L" - loaded";
+        case TitleStatus::LoadFailed:
+            return L" - load failed";
+        case TitleStatus::None:
+            break;
+    }
+    return L"";
+}
 
 // "Moves: " leaves eight digits in the 16-unit counter text.
 constexpr std::uint32_t kLargestShownMoveCount = 99999999;
@@ -73,7 +84,7 @@ bool TorvixApp::onPress(int x, int y, MouseButton button, bool shiftHeld) {
 
 void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     rebuildLostBoardImage();
-    setTitleStatus(nullptr);
+    setTitleStatus(TitleStatus::None);
     board.moveCount += static_cast<std::uint32_t>(moves);
     updateMoveCounter();
     if (soundOn) audio.playSound();
@@ -81,7 +92,7 @@ void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     turnTileShowingPress(column, row, turn);
     CellBlock changed;
     changed.add(column, row);
-    renderCells(changed);
+    render(changed);
     changed = settleTurnedTile(column, row);
     if (board.solved) {
         render(true);
@@ -103,12 +114,12 @@ void TorvixApp::spinRandomTile() {
     render(true);
 }
 
-void TorvixApp::setTitleStatus(const wchar_t* suffix) {
-    if (suffix == titleStatus) return;
-    titleStatus = suffix;
+void TorvixApp::setTitleStatus(TitleStatus status) {
+    if (status == titleStatus) return;
+    titleStatus = status;
     if (!hwnd) return;
     wchar_t title[32] = L"Torvix";
-    if (suffix) std::wcsncat(title, suffix, std::size(title) - std::wcslen(title) - 1);
+    std::wcsncat(title, suffixOf(status), std::size(title) - std::wcslen(title) - 1);
     WindowSystem::setTitle(hwnd, title);
 }
 
@@ -143,7 +154,7 @@ bool TorvixApp::newGameFromSeed(std::uint32_t seed, std::uint8_t wide, std::uint
 bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     // A game in progress can be taken back; a won one, or none at all, cannot.
     const bool replacing = !board.solved;
-    setTitleStatus(nullptr);
+    setTitleStatus(TitleStatus::None);
     if (!recreateBoardBitmap()) return false;
     writeSettings(kNoFile);
     // Before the board is drawn, so that no tile of the new game shows the old game's lock.
@@ -167,7 +178,7 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
 bool TorvixApp::recreateBoardBitmap() {
     stopCelebration();
     if (createDeviceResources() < 0) return false;
-    if (!replaceBoardBitmap()) return false;
+    if (!remakeBoardBitmap()) return false;
     fitWindow(preferredTilePx);
     return true;
 }
@@ -182,7 +193,7 @@ void TorvixApp::onCommand(unsigned id) {
             render(false);
             break;
         case CMD_SAVE:
-            setTitleStatus(saveGame() ? kTitleSaved : kTitleSaveFailed);
+            setTitleStatus(saveGame() ? TitleStatus::Saved : TitleStatus::SaveFailed);
             break;
         case CMD_LOAD:
             onLoad();
@@ -229,7 +240,7 @@ void TorvixApp::setColourBlind(bool on) {
     WindowSystem::setMenuCheck(hwnd, CMD_COLOUR_BLIND, on);
     boardLooks.palette = on ? LinkPalette::ColourBlind : LinkPalette::Standard;
     // Before the first game there is no board image to redraw; the first game draws in the palette.
-    if (!boardBitmap) return;
+    if (!device.has(DevicePart::BoardBitmap)) return;
     redrawAllTiles();
     // A won board keeps its glow, in the new colours.
     render(board.solved != 0);
@@ -254,7 +265,7 @@ void TorvixApp::onTimer(unsigned id) {
 void TorvixApp::rebuildLostBoardImage() {
     // After a lost device the next board image is redrawn whole from scratch, committing every cell.
     // That has to happen before a tile is turned, or the turn would be overwritten by the old value.
-    if (!boardBitmap) createDeviceResources();
+    if (!device.has(DevicePart::BoardBitmap)) createDeviceResources();
 }
 
 int TorvixApp::onScreenTilePx() const {
@@ -268,7 +279,7 @@ void TorvixApp::onLoad() {
     const bool loaded = loadGame();
     // A loaded game is played like a new one: after a win the prepared sound is the victory's.
     if (loaded) prepareSound(clickSound);
-    setTitleStatus(loaded ? kTitleLoaded : kTitleLoadFailed);
+    setTitleStatus(loaded ? TitleStatus::Loaded : TitleStatus::LoadFailed);
     // Whatever the outcome, the header then says what is in effect.
     writeSettings(kNoFile);
     render(false);

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/board.h"
+#include "render/device_objects_win32.h"
 #include "win/torvix_app.h"
 #include "win/win32.h"
 #include "win/window_proc_win32.h"
@@ -29,7 +30,8 @@ SoundResource findSound(const wchar_t* name) {
 
 std::int32_t TorvixApp::initialize() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    HRESULT status = D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, &d2dFactory);
+    d2d.reset(new Direct2DObjects);
+    HRESULT status = D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, d2d->factory.GetAddressOf());
     if (SUCCEEDED(status)) {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
@@ -73,8 +75,5 @@ std::int32_t TorvixApp::initialize() {
 // engine go.
 TorvixApp::~TorvixApp() {
     discardDeviceResources();
-    if (d2dFactory) {
-        d2dFactory->Release();
-        d2dFactory = nullptr;
-    }
+    if (d2d) d2d->factory.Reset();
 }

@@ -10,34 +10,8 @@ PixelRect pixelRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; 
 
 }  // namespace
 
-FrameInput TorvixApp::layoutForCells() const {
-    return {drawX,
-            drawY,
-            drawWidth,
-            drawHeight,
-            exactScale,
-            board.tilesWide * kTilePx,
-            board.tilesHigh * kTilePx,
-            boardBitmap != nullptr,
-            linearScale != nullptr,
-            false,
-            false};
-}
-
-std::int32_t TorvixApp::renderArea(const PixelRect& area) {
-    if (clientHidden) return 0;
-    // A target made or resized since the last whole frame holds no picture to draw into in part.
-    if (!renderTarget || !frameKept) return drawFrame(false);
-    if (area.empty()) return 0;
-    return drawFrame(false, &area);
-}
-
-std::int32_t TorvixApp::renderCells(const CellBlock& cells) {
-    return renderArea(screenRectOfCells(layoutForCells(), cells));
-}
-
 void TorvixApp::invalidateCells(const CellBlock& cells) {
-    const PixelRect area = screenRectOfCells(layoutForCells(), cells);
+    const PixelRect area = screenRectOfCells(frameInput(false), cells);
     // Without a board on screen there is nothing to limit the repaint to.
     if (area.empty()) {
         WindowSystem::invalidate(hwnd);
@@ -54,7 +28,7 @@ void TorvixApp::onPaint(const Rect& area) {
     const bool clicksOnly = !pendingPaint.empty() && !asked.empty() && contains(pendingPaint, asked);
     pendingPaint = {};
     if (clicksOnly)
-        renderArea(asked);
+        render(false, &asked);
     else
         render(false);
 }

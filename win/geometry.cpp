@@ -77,7 +77,7 @@ Point TorvixApp::maxBoardTiles() const {
 }
 
 void TorvixApp::computeLayout(int clientWidth, int clientHeight) {
-    frameKept = false;
+    device.layoutChanged();
     // A minimised window reports 0 x 0, and without a board there is no scale to find: the layout stays.
     // A board the work area cannot hold at 32 pixels per tile is always shown whole, scaled down; the work
     // area is asked only when the client is too small for the bitmap.
@@ -207,7 +207,7 @@ void TorvixApp::toggleIntegerScaling() { setIntegerScaling(!integerScaling); }
 void TorvixApp::setIntegerScaling(bool on) {
     integerScaling = on;
     WindowSystem::setMenuCheck(hwnd, CMD_INTEGER_SCALING, integerScaling);
-    if (!hwnd || board.tilesWide == 0 || board.tilesHigh == 0 || !boardBitmap) return;
+    if (!hwnd || board.tilesWide == 0 || board.tilesHigh == 0 || !device.has(DevicePart::BoardBitmap)) return;
     Rect client = WindowSystem::clientRect(hwnd);
     if (integerScaling) {
         if (int tilePx = wholeMultipleTilePx(client.width(), client.height())) {
@@ -226,7 +226,7 @@ void TorvixApp::onSize(int clientWidth, int clientHeight) {
     if (clientHidden) return;
     clientHeightSeen = clientHeight;
     computeLayout(clientWidth, clientHeight);
-    if (renderTarget) resizeRenderTarget(clientWidth, clientHeight);
+    if (device.has(DevicePart::Target)) resizeRenderTarget(clientWidth, clientHeight);
     render(false);
     fitAfterRestore();
 }

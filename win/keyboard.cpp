@@ -32,10 +32,11 @@ bool cursorMoveOf(unsigned key, CursorMove& move) {
 
 bool TorvixApp::onKeyDown(unsigned key, unsigned repeats) {
     if (CursorMove move; cursorMoveOf(key, move)) {
+        const BoardCursor before = cursor;
         bool moved = false;
         for (unsigned i = 0; i < repeats; ++i) moved |= moveCursor(cursor, move, board);
-        // Drawn at once, with the glow on a solved board, which a paint would drop.
-        if (moved) render(board.solved != 0);
+        // Drawn at once, as a click's pressed picture is.
+        if (moved) showCursorMove(before);
         return true;
     }
     if (key == Key::kReturn) {
@@ -58,7 +59,26 @@ bool TorvixApp::onKeyDown(unsigned key, unsigned repeats) {
 
 void TorvixApp::hideCursor() {
     if (!cursor.shown) return;
+    CellBlock left;
+    left.add(cursor.column, cursor.row);
     cursor.shown = false;
-    // A whole frame without the outline, whichever cells the turn that follows draws again.
-    render(false);
+    // The outline goes in the first frame of the turn or lock that follows, drawn with that frame's own
+    // cells, so that it costs no frame of its own and widens no repaint.
+    outlineLeft = screenRectOfCells(frameInput(false), left);
+}
+
+void TorvixApp::showCursorMove(const BoardCursor& before) {
+    CellBlock left, entered;
+    if (before.shown) left.add(before.column, before.row);
+    if (cursor.shown) entered.add(cursor.column, cursor.row);
+    CellBlock both = left;
+    both.add(entered);
+    // Only the cells the outline leaves and enters are drawn, through the clipped path of clicks: neighbours
+    // in one frame, cells apart (after Home) in one frame each, so that nothing between them is drawn.
+    if ((both.right - both.left) * (both.bottom - both.top) <= 2) {
+        render(both);
+    } else {
+        render(left);
+        render(entered);
+    }
 }

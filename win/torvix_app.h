@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/player_data.h"
+#include "render/device_state.h"
 #include "render/frame_plan.h"
 #include "render/game_steps.h"
 #include "render/tile_looks.h"
@@ -12,14 +14,14 @@
 #include "win/board_cursor.h"
 #include "win/window_types.h"
 
-struct ID2D1Factory;
-struct ID2D1HwndRenderTarget;
-struct ID2D1DeviceContext;
-struct ID2D1Effect;
-struct ID2D1Bitmap;
-struct ID2D1SolidColorBrush;
 struct Settings;
 struct LoadedGame;
+
+// The Direct2D objects, each held in a ComPtr; only the Direct2D layer sees inside.
+struct Direct2DObjects;
+struct Direct2DObjectsDeleter {
+    void operator()(Direct2DObjects* objects) const;
+};
 
 // A WAVE image inside the program's resources, which live as long as the process.
 struct SoundResource {
@@ -38,11 +40,9 @@ constexpr std::uint32_t kOverlappedWindowStyle = 0x00CF0000;
 constexpr std::uint32_t kDefaultDpi = 96;
 constexpr std::uint32_t kNothingShown = 0xFFFFFFFF;
 
-// The four title suffixes; titleStatus compares them by address, so each exists once.
-extern const wchar_t* const kTitleSaved;
-extern const wchar_t* const kTitleSaveFailed;
-extern const wchar_t* const kTitleLoaded;
-extern const wchar_t* const kTitleLoadFailed;
+// What the title says after "Torvix": the outcome of the last Save or Load, until a change the save file does
+// not hold yet.
+enum class TitleStatus : std::uint8_t { None, Saved, SaveFailed, Loaded, LoadFailed };
 
 class TorvixApp {
   public:
@@ -63,7 +63,7 @@ class TorvixApp {
     // A mouse button pressed at a client point; false when the press is not the board's to take.
     bool onPress(int x, int y, MouseButton button, bool shiftHeld);
     void spinRandomTile();
-    void setTitleStatus(const wchar_t* suffix);
+    void setTitleStatus(TitleStatus status);
     void updateMoveCounter();
     // A new game of the current size (cut to what the screen holds) from a seed drawn from rand().
     void newGame();
@@ -105,18 +105,21 @@ class TorvixApp {
     void onDpiChanged(std::uint32_t newDpi, const Rect& suggested);
 
     // Device resources and frames.
+    // Makes whatever the device is missing. A part that fails discards the whole device, so that the next
+    // call starts anew, and its code is returned: success means every part exists.
     std::int32_t createDeviceResources();
     void discardDeviceResources();
+    // A whole frame.
     std::int32_t render(bool glow);
-    // A frame that draws only the screen pixels of these cells, when the target still holds a whole
-    // frame of this layout; otherwise a whole frame.
-    std::int32_t renderCells(const CellBlock& cells);
+    // A frame of the screen pixels of these cells alone, when the target keeps a whole frame of this layout
+    // to draw them over; otherwise a whole frame.
+    std::int32_t render(const CellBlock& cells);
     // A repaint of these cells alone, for the paint message to draw.
     void invalidateCells(const CellBlock& cells);
     // The paint message, with the bounds of what the system wants painted.
     void onPaint(const Rect& area);
-    // Replaces boardBitmap with an empty one of the current board size; false leaves it null.
-    bool replaceBoardBitmap();
+    // An empty board bitmap of the current board size in place of the old one; false leaves none.
+    bool remakeBoardBitmap();
     void resizeRenderTarget(int width, int height);
 
     // The save file. With kNoFile the settings operations open the file themselves; a file they are
@@ -157,25 +160,13 @@ class TorvixApp {
     bool showMistakes = PlayerOptions{}.showMistakes;
     // The records, and the options as last read or written.
     PlayerData player;
-    const wchar_t* titleStatus = nullptr;
+    TitleStatus titleStatus = TitleStatus::None;
     std::uint32_t shownMoves = kNothingShown;
-    ID2D1Factory* d2dFactory = nullptr;
-    ID2D1HwndRenderTarget* renderTarget = nullptr;
-    ID2D1DeviceContext* deviceContext = nullptr;
-    ID2D1Effect* blurEffect = nullptr;
-    ID2D1Effect* nearestScale = nullptr;
-    ID2D1Effect* linearScale = nullptr;
-    ID2D1Bitmap* boardBitmap = nullptr;
-    // Every look of the tile sheet, made from BITMAP resource 130 and indexed by TileLook::index().
-    ID2D1Bitmap* tileSheets[kTileLooks] = {};
-    // Null leaves frames without the cursor's outline.
-    ID2D1SolidColorBrush* cursorBrush = nullptr;
+    // What the device holds and what the next frame may do with the target's picture.
+    DeviceState device;
+    // The factory and every device object; made by initialize.
+    std::unique_ptr<Direct2DObjects, Direct2DObjectsDeleter> d2d;
     BoardCursor cursor;
-    // Only where the blur effect is missing: the glow blurred on the CPU.
-    ID2D1Bitmap* glowCopy = nullptr;
-    // The render target holds a whole frame of the current layout, so a frame may draw over part of it.
-    // A new or resized target, and a new layout, hold no such frame until one is drawn whole.
-    bool frameKept = false;
     AudioTarget audio;
     SoundResource clickSound = {nullptr, 0};
     SoundResource victorySound = {nullptr, 0};
@@ -188,6 +179,8 @@ class TorvixApp {
     // whose size may differ.
     void showRebuiltPosition(bool otherGame);
     void stopCelebration();
+    // The outline drawn away from where it was and where it is now.
+    void showCursorMove(const BoardCursor& before);
     // The lock of one tile toggled and its picture redrawn.
     void showLockToggled(int column, int row);
     void rebuildLostBoardImage();
@@ -206,11 +199,21 @@ class TorvixApp {
     RestoreFit restoreFit = RestoreFit::None;
     // The client area repaints asked for by clicks and not yet painted: a paint within it draws only itself.
     PixelRect pendingPaint;
-    FrameInput layoutForCells() const;
-    std::int32_t renderArea(const PixelRect& area);
-    // The frame itself, once render has decided that one is wanted: whole without a clip, else only the
-    // clip's pixels (never with glow).
-    std::int32_t drawFrame(bool glow, const PixelRect* clip = nullptr);
+    // The pixels of the outline a mouse press hid, which the press's first frame draws beside its own cells.
+    PixelRect outlineLeft;
+    // The frame arithmetic's view of the layout and the device, with or without the glow.
+    FrameInput frameInput(bool glow) const;
+    // Every frame: whole without a clip, else only the clip's pixels where the device state allows.
+    std::int32_t render(bool glow, const PixelRect* clip);
+    // The device layer's half, carried out with Direct2D (or by a test's fake): one part of the device made,
+    // every object released in the fixed order, the board bitmap replaced by one of the board's size, whether
+    // the system reports the window hidden, and the calls of one planned frame, with EndDraw's code.
+    std::int32_t makeDevicePart(DevicePart part);
+    void releaseDeviceObjects();
+    bool replaceBoardBitmap();
+    bool windowOccluded();
+    // Without clips the frame is whole; with them it draws only their pixels, each clip in turn.
+    std::int32_t presentFrame(const FramePlan& plan, const PixelRect* clips, int clipCount);
     void layOutInMaximisedWindow(bool centred);
     void fitAfterRestore();
     // The counter's text, with the client height kept when it makes the menu bar wrap or unwrap.

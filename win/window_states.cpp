@@ -4,14 +4,6 @@
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
-std::int32_t TorvixApp::render(bool glow) {
-    // Nobody sees a minimised window, and drawing into its empty target is where some systems fall
-    // over. The board image still follows every turn, so the size message that shows the window again
-    // draws the current board.
-    if (clientHidden) return 0;
-    return drawFrame(glow);
-}
-
 void TorvixApp::layOutInMaximisedWindow(bool centred) {
     // A centred fit redoes everything an in-place snap would.
     if (centred)

@@ -116,5 +116,5 @@ constexpr int kAboutDialogId = 103;
 constexpr int kSettingsDialogId = 132;
 constexpr int kTileSheetId = 130;
 constexpr int kIconId = 134;
-// The menu's keys with Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z, numbered after the menu they stand for.
+// The menu's keys, numbered after the menu they stand for.
 constexpr int kAcceleratorsId = 109;

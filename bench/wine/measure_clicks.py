@@ -7,7 +7,11 @@ builds and a bare Direct2D window of the same client size, run interleaved.
         --driver build/windows/tests/e2e/torvix_e2e_driver.exe --work /tmp/clicks [--clicks 8] [--rounds 2]
 
 Every run gets a session of the end-to-end harness (a copy of its template prefix, its own Xvfb screen large
-enough for the board, a silent sound device). The game starts from a settings header that asks for the board
+enough for the board, a silent sound device). With --cursor the keyboard cursor is measured instead, in one session per build and board: a click with
+the outline hidden (C), an arrow key that moves the shown outline one cell (A), and a click while the outline
+is shown (O), interleaved, so that A / C and O / C are ratios of one run.
+
+The game starts from a settings header that asks for the board
 size and tile size, with sound off; the reference window draws a bitmap of the same size into a client of the
 same size, and redraws one tile's rectangle through a clip (B) or the whole client (F) per click.
 
@@ -19,6 +23,7 @@ is a warm-up and not counted.
 """
 
 import argparse
+import contextlib
 import ctypes
 import select
 import statistics
@@ -66,6 +71,11 @@ class Damage:
         self.xt.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                  ctypes.c_ulong]
         self.xt.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xt.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.x.XStringToKeysym.restype = ctypes.c_ulong
+        self.x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.dpy = self.x.XOpenDisplay(f":{display}".encode())
         if not self.dpy:
             raise RuntimeError(f"cannot open display :{display}")
@@ -102,6 +112,15 @@ class Damage:
         self.x.XFlush(self.dpy)
         return pressed
 
+    def key(self, name):
+        """Presses and releases a key (an X keysym name such as "Right"); returns the time of the press."""
+        code = self.x.XKeysymToKeycode(self.dpy, self.x.XStringToKeysym(name.encode()))
+        pressed = time.monotonic()
+        self.xt.XTestFakeKeyEvent(self.dpy, code, 1, 0)
+        self.xt.XTestFakeKeyEvent(self.dpy, code, 0, 0)
+        self.x.XFlush(self.dpy)
+        return pressed
+
     def close(self):
         self.x.XCloseDisplay(self.dpy)
 
@@ -130,6 +149,39 @@ def click_points(origin, wide, high, tile_px, count):
     return [(origin[0] + c * tile_px + tile_px // 2, origin[1] + r * tile_px + tile_px // 2) for c, r in cells]
 
 
+def launch_game(session, wide, high, tile_px):
+    """Starts the game in the session on a board of this size and tile size; returns its client's origin."""
+    documents = session.documents()
+    documents.mkdir(parents=True, exist_ok=True)
+    (documents / "Torvix.sav").write_bytes(settings_header(wide, high, tile_px))
+    session.launch()
+    info = wait_until("the game's window at the board's size", lambda: (w := session.window()) and w[
+        "visible"] and w["client"][2] - w["client"][0] == wide * tile_px and w, 60)
+    return info["client"][:2]
+
+
+@contextlib.contextmanager
+def watching(session, width, height):
+    """The session's screen once it is still, with what to time on it: (damage, pids, quiet)."""
+    damage = Damage(session.display)
+    quiet = QUIET_BASE_S + width * height * QUIET_PER_PIXEL_S
+    try:
+        damage.settle(quiet * 2)
+        yield damage, [session.xvfb.pid, *processes_of_prefix(session.prefix)], quiet
+    finally:
+        damage.close()
+
+
+def timed(damage, pids, quiet, act):
+    """What act() costs once the screen is still: (latency s, CPU s), or None when it showed nothing."""
+    damage.settle(quiet)
+    before = cpu_ns(pids)
+    started = act()
+    last = damage.settle(quiet)
+    used = cpu_ns(pids) - before
+    return None if last is None else (last - started, used / 1e9)
+
+
 def run_program(config, label, board, reference_mode, clicks):
     """One session of one program: its clicks as (latency s, CPU s) pairs, the warm-up left out."""
     wide, high, tile_px = board
@@ -145,40 +197,87 @@ def run_program(config, label, board, reference_mode, clicks):
             time.sleep(0.5)
             session.check_running()
         else:
-            documents = session.documents()
-            documents.mkdir(parents=True, exist_ok=True)
-            (documents / "Torvix.sav").write_bytes(settings_header(wide, high, tile_px))
-            session.launch()
-            info = wait_until("the game's window at the board's size", lambda: (w := session.window()) and w[
-                "visible"] and w["client"][2] - w["client"][0] == width and w, 60)
-            origin = info["client"][:2]
-        damage = Damage(session.display)
-        quiet = QUIET_BASE_S + width * height * QUIET_PER_PIXEL_S
-        try:
-            damage.settle(quiet * 2)
-            pids = [session.xvfb.pid, *processes_of_prefix(session.prefix)]
+            origin = launch_game(session, wide, high, tile_px)
+        with watching(session, width, height) as (damage, pids, quiet):
             results = []
             for index, (x, y) in enumerate(click_points(origin, wide, high, tile_px, clicks + 1)):
                 damage.move(x, y)
-                damage.settle(quiet)
-                before = cpu_ns(pids)
-                pressed = damage.click()
-                last = damage.settle(quiet)
-                used = cpu_ns(pids) - before
-                if index and last is not None:
-                    results.append((last - pressed, used / 1e9))
+                got = timed(damage, pids, quiet, damage.click)
+                if index and got:
+                    results.append(got)
             return results
-        finally:
-            damage.close()
     finally:
         session.teardown()
         session.discard(keep_prefix=False)
 
 
+def run_cursor(config, label, board, clicks):
+    """One session of one game build: per kind (C a click, A an arrow key moving the outline, O a click while
+    the outline is shown) its (latency s, CPU s) pairs, interleaved, the first round a warm-up."""
+    wide, high, tile_px = board
+    width, height = wide * tile_px, high * tile_px
+    session = wine.Session(config, f"cursor-{label}-{wide}x{high}", screen=(width + FRAME_ROOM, height + FRAME_ROOM))
+    samples = {"C": [], "A": [], "O": []}
+    try:
+        session.start()
+        origin = launch_game(session, wide, high, tile_px)
+        with watching(session, width, height) as (damage, pids, quiet):
+
+            def measure(kind, index, act):
+                got = timed(damage, pids, quiet, act)
+                if index and got:
+                    samples[kind].append(got)
+
+            points = click_points(origin, wide, high, tile_px, 2 * (clicks + 1))
+            for index in range(clicks + 1):
+                plain, shown = points[2 * index], points[2 * index + 1]
+                damage.move(*plain)
+                measure("C", index, damage.click)  # the outline is hidden: the last click hid it
+                damage.key("Home")  # shows the outline on the source, untimed
+                damage.settle(quiet)
+                measure("A", index, lambda: damage.key("Right" if index % 2 == 0 else "Left"))
+                damage.move(*shown)
+                measure("O", index, damage.click)
+            return samples
+    finally:
+        session.teardown()
+        session.discard(keep_prefix=False)
+
+
+def main_cursor(options, games, boards):
+    work = options.work.resolve()
+    samples = {(board, label, kind): [] for board in boards for label, _ in games for kind in "CAO"}
+    for round_index in range(options.rounds):
+        for board in boards:
+            for label, path in games:
+                config = Config(path, options.driver.resolve(), work, "x86_64-w64-mingw32-objdump")
+                got = run_cursor(config, label, BOARDS[board], options.clicks)
+                for kind, pairs in got.items():
+                    samples[(board, label, kind)].extend(pairs)
+                    print(f"round {round_index + 1} {board} {label} {kind}: " + ", ".join(
+                        f"{latency * 1000:.1f} ms/{cpu * 1000:.0f} ms" for latency, cpu in pairs), flush=True)
+    print()
+    print("| board | build | C click → picture, CPU | A arrow key | O click, outline shown | A ÷ C | O ÷ C |")
+    print("|---|---|---|---|---|---|---|")
+    for board in boards:
+        for label, _ in games:
+            medians = {}
+            for kind in "CAO":
+                got = samples[(board, label, kind)]
+                medians[kind] = (statistics.median(s[0] for s in got), statistics.median(s[1] for s in got)) \
+                    if got else (float("nan"), float("nan"))
+            cells = [f"{medians[k][0] * 1000:.1f} ms, {medians[k][1] * 1000:.0f} ms" for k in "CAO"]
+            c = medians["C"]
+            ratios = [f"{medians[k][0] / c[0]:.2f} / {medians[k][1] / c[1]:.2f}" for k in "AO"]
+            print(f"| {board} | {label} | " + " | ".join(cells + ratios) + " |")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--exe", action="append", required=True, help="LABEL=PATH of a torvix.exe build")
-    parser.add_argument("--reference", type=Path, required=True)
+    parser.add_argument("--reference", type=Path, help="the bare Direct2D window; not needed with --cursor")
+    parser.add_argument("--cursor", action="store_true", help="time the keyboard cursor's outline against clicks")
     parser.add_argument("--driver", type=Path, required=True)
     parser.add_argument("--work", type=Path, required=True)
     parser.add_argument("--boards", default=",".join(BOARDS))
@@ -187,6 +286,10 @@ def main():
     options = parser.parse_args()
     work = options.work.resolve()
     games = [(label, Path(path).resolve()) for label, path in (e.split("=", 1) for e in options.exe)]
+    if options.cursor:
+        return main_cursor(options, games, options.boards.split(","))
+    if not options.reference:
+        parser.error("--reference is needed to time clicks")
     programs = [*((label, path, None) for label, path in games),
                 ("B", options.reference.resolve(), "tile"), ("F", options.reference.resolve(), "whole")]
     boards = options.boards.split(",")

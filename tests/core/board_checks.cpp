@@ -7,7 +7,10 @@
 
 #include "core/board.h"
 #include "core/generator.h"
+#include "core/power.h"
 #include "render/game_steps.h"
+#include "render/tile_drawing.h"
+#include "tests/support/recording_store.h"
 
 namespace {
 
@@ -20,6 +23,28 @@ std::string at(int x, int y) { return " at (" + std::to_string(x) + ", " + std::
 bool isSource(int x, int y) { return x == board.sourceX && y == board.sourceY; }
 
 }  // namespace
+
+void loadPicture(const std::vector<std::string>& rows, int sourceX, int sourceY) {
+    board.tilesWide = static_cast<std::uint8_t>(rows[0].size());
+    board.tilesHigh = static_cast<std::uint8_t>(rows.size());
+    resetBoard();
+    for (int y = 0; y < board.tilesHigh; ++y) {
+        for (int x = 0; x < board.tilesWide; ++x) {
+            board.tiles[cellIndex(x, y)] =
+                static_cast<std::uint8_t>(std::stoi(rows[y].substr(x, 1), nullptr, 16));
+        }
+    }
+    board.sourceX = static_cast<std::uint8_t>(sourceX);
+    board.sourceY = static_cast<std::uint8_t>(sourceY);
+    board.tiles[cellIndex(sourceX, sourceY)] |= SOURCE_MARK;
+}
+
+void settle() {
+    markAllDirty();
+    updatePower();
+    flushDirtyTiles();
+    recordedCopies().clear();
+}
 
 void playNewGame(int wide, int high) {
     board.tilesWide = static_cast<std::uint8_t>(wide);

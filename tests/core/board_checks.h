@@ -5,10 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/support/property_seed.h"
 #include "tests/support/recording_store.h"
+
+// A board drawn as one hex digit of links per cell, rows top to bottom; the source carries SOURCE_MARK as
+// after a new game.
+void loadPicture(const std::vector<std::string>& rows, int sourceX, int sourceY);
+
+// Draws the board and forgets the copies, as a finished new game leaves it.
+void settle();
 
 // The game's deal of a new puzzle, at this size.
 void playNewGame(int wide, int high);

@@ -15,22 +15,6 @@
 
 namespace {
 
-// One hex digit of links per cell, rows top to bottom; the source carries SOURCE_MARK as after a new game.
-void loadPicture(const std::vector<std::string>& rows, int sourceX, int sourceY) {
-    board.tilesWide = static_cast<std::uint8_t>(rows[0].size());
-    board.tilesHigh = static_cast<std::uint8_t>(rows.size());
-    resetBoard();
-    for (int y = 0; y < board.tilesHigh; ++y) {
-        for (int x = 0; x < board.tilesWide; ++x) {
-            board.tiles[cellIndex(x, y)] =
-                static_cast<std::uint8_t>(std::stoi(rows[y].substr(x, 1), nullptr, 16));
-        }
-    }
-    board.sourceX = static_cast<std::uint8_t>(sourceX);
-    board.sourceY = static_cast<std::uint8_t>(sourceY);
-    board.tiles[cellIndex(sourceX, sourceY)] |= SOURCE_MARK;
-}
-
 // Links to every neighbour on the board: a lattice full of closed rings.
 std::uint8_t latticeLinks(int x, int y) {
     return static_cast<std::uint8_t>((y > 0 ? LINK_N : 0) | (x < board.tilesWide - 1 ? LINK_E : 0) |
@@ -48,14 +32,6 @@ int poweredCount() {
     for (int x = 0; x < board.tilesWide; ++x)
         for (int y = 0; y < board.tilesHigh; ++y) n += (board.scratch[cellIndex(x, y)] & POWERED) != 0;
     return n;
-}
-
-// Draws the board and forgets the copies, as a finished new game leaves it.
-void settle() {
-    markAllDirty();
-    updatePower();
-    flushDirtyTiles();
-    recordedCopies().clear();
 }
 
 }  // namespace

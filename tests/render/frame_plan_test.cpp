@@ -12,6 +12,11 @@ FrameInput layout(int x, int y, int w, int h, bool exact) {
     return {x, y, w, h, exact, kBw, kBh, true, true, true, false};
 }
 
+FrameInput without(FrameInput in, bool FrameInput::*what) {
+    in.*what = false;
+    return in;
+}
+
 }  // namespace
 
 TEST(FramePlan, PathAndScalesFollowTheLayout) {
@@ -27,12 +32,25 @@ TEST(FramePlan, PathAndScalesFollowTheLayout) {
         {"fractional 1.5625", layout(0, 100, 1000, 500, false), FramePath::TwoStage, 2, 0.78125f, 0.78125f},
         {"just over double", layout(0, 25, 1300, 650, false), FramePath::TwoStage, 3, float(1300.0 / 1920.0),
          float(650.0 / 960.0)},
+        // A client smaller than the bitmap, when the work area holds it whole: 1:1, cut off by the window.
         {"client smaller than bitmap", layout(0, 0, 640, 320, true), FramePath::Direct, 0, 0, 0},
+        // A board the work area cannot hold at 32 pixels per tile is scaled down whole.
+        {"board larger than the client", layout(0, 10, 480, 240, false), FramePath::TwoStage, 1, 0.75f,
+         0.75f},
+        {"board larger than the client, no linear scale",
+         without(layout(0, 10, 480, 240, false), &FrameInput::haveLinearScale), FramePath::Direct, 0, 0, 0},
+        {"fractional, no linear scale",
+         without(layout(0, 100, 1000, 500, false), &FrameInput::haveLinearScale), FramePath::Direct, 0, 0, 0},
+        {"no layout", layout(0, 0, 0, 0, true), FramePath::Skip, 0, 0, 0},
+        {"no height", layout(0, 0, 640, 0, true), FramePath::Skip, 0, 0, 0},
+        {"no bitmap", without(layout(0, 0, 1280, 640, true), &FrameInput::haveBoardBitmap), FramePath::Skip,
+         0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FramePlan plan = planFrame(c.in);
         EXPECT_EQ(plan.path, c.path);
+        if (c.path == FramePath::Skip) continue;
         EXPECT_FLOAT_EQ(plan.destLeft, float(c.in.drawX));
         EXPECT_FLOAT_EQ(plan.destTop, float(c.in.drawY));
         EXPECT_FLOAT_EQ(plan.destRight, float(c.in.drawX + c.in.drawWidth));
@@ -46,22 +64,6 @@ TEST(FramePlan, PathAndScalesFollowTheLayout) {
             EXPECT_NEAR(kBh * plan.k * plan.linearScaleY, c.in.drawHeight, 1e-3);
         }
     }
-}
-
-TEST(FramePlan, NothingIsDrawnWithoutAreaOrBitmap) {
-    FrameInput noLayout = layout(0, 0, 0, 0, true);
-    EXPECT_EQ(planFrame(noLayout).path, FramePath::Skip);
-    FrameInput noHeight = layout(0, 0, 640, 0, true);
-    EXPECT_EQ(planFrame(noHeight).path, FramePath::Skip);
-    FrameInput noBitmap = layout(0, 0, 1280, 640, true);
-    noBitmap.haveBoardBitmap = false;
-    EXPECT_EQ(planFrame(noBitmap).path, FramePath::Skip);
-}
-
-TEST(FramePlan, MissingLinearScaleFallsBackToTheDirectPath) {
-    FrameInput in = layout(0, 100, 1000, 500, false);
-    in.haveLinearScale = false;
-    EXPECT_EQ(planFrame(in).path, FramePath::Direct);
 }
 
 TEST(FramePlan, GlowScalesTheBlurOntoTheBoardAndNeedsTheEffect) {
@@ -126,6 +128,8 @@ TEST(FramePlan, ChangedCellsCoverTheirPixelsAndWhatTheFilterReaches) {
         {"fractional, nearest neighbour", direct, {1, 2, 3, 3}, {55, 108, 157, 159}},
         // The linear stage blends one pixel across each edge.
         {"fractional, linear", layout(5, 7, 1010, 505, false), {1, 2, 3, 3}, {54, 107, 158, 160}},
+        // Scaled down to 24 pixels per cell: the linear stage still reaches one pixel.
+        {"board larger than the client", layout(0, 10, 480, 240, false), {2, 1, 3, 2}, {47, 33, 73, 59}},
         {"fractional, linear, edge on a pixel",
          layout(0, 100, 1000, 500, false),
          {2, 1, 3, 2},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/board.h"
@@ -261,4 +262,28 @@ TEST(GlowBlur, ANewBoardSizeOrManyChangesRedrawEverything) {
     area = 0;
     for (const GlowRect& b : wider.blocks) area += static_cast<long>(b.right - b.left) * (b.bottom - b.top);
     EXPECT_EQ(area, static_cast<long>(wider.width) * wider.height);
+}
+
+TEST(GlowBlur, TheWidestAndTallestBoardsGlowOutToTheirFarEdges) {
+    for (const auto& [wide, high] : {std::pair{127, 3}, std::pair{3, 127}}) {
+        SCOPED_TRACE(testing::Message() << wide << " x " << high);
+        board.tilesWide = static_cast<std::uint8_t>(wide);
+        board.tilesHigh = static_cast<std::uint8_t>(high);
+        resetBoard();
+        for (int x = 0; x < wide; ++x)
+            for (int y = 0; y < high; ++y)
+                board.tiles[cellIndex(x, y)] = static_cast<std::uint8_t>((x + y) % 32);
+        GlowBlur& blur = glowWithSheet();
+        blur.forget();
+        Copy copy = emptyCopy();
+        blur.update(intoCopy, &copy);
+        long area = 0;
+        for (const GlowRect& b : copy.blocks)
+            area += static_cast<long>(b.right - b.left) * (b.bottom - b.top);
+        EXPECT_EQ(area, static_cast<long>(copy.width) * copy.height);
+        // The far corner's cell is covered by the opaque glow, as every other cell is.
+        const int x = kGlowMargin + (wide - 1) * kGlowCellPx + kGlowCellPx / 2;
+        const int y = kGlowMargin + (high - 1) * kGlowCellPx + kGlowCellPx / 2;
+        EXPECT_GT(copy.pixels[(static_cast<std::size_t>(y) * copy.width + x) * 4 + 3], 250);
+    }
 }

@@ -52,8 +52,9 @@ void settleBoard() {
 }
 
 // A game that replaced another (its first step leads there), then turns, a lock, a restart, more turns and
-// a lock, with the last turn undone so that Redo has one to replay.
-void playHistory() {
+// a lock, with the last turn undone so that Redo has one to replay; or with more undone, to before the
+// restart.
+void playHistory(int undone = 1) {
     std::memset(&history, 0, sizeof history);
     fillBoard();
     startHistory(false);
@@ -67,7 +68,7 @@ void playHistory() {
     recordStep({StepKind::UnlockAll, 0, 0, 0});
     recordStep({StepKind::Lock, 7, 3, 0});
     recordStep({StepKind::Turn, 6, 1, 0});
-    stepBack();
+    for (int i = 0; i < undone; ++i) stepBack();
     settleBoard();
 }
 
@@ -149,8 +150,9 @@ TEST_F(SaveExtensionTest, TheBlockBringsBackTheHistoryAndTheLocksOfTheSavedGame)
     for (int x = 0; x < kWide; ++x) {
         for (int y = 0; y < kHigh; ++y) {
             const int i = cellIndex(x, y);
-            ASSERT_EQ(loaded.game.startTiles[i], game.startTiles[i]);
-            ASSERT_EQ(loaded.game.baseTiles[i], game.baseTiles[i]);
+            // The links alone: the flood works out the power again.
+            ASSERT_EQ(loaded.game.startTiles[i], game.startTiles[i] & kLinkMask);
+            ASSERT_EQ(loaded.game.baseTiles[i], game.baseTiles[i] & kLinkMask);
             ASSERT_EQ(loaded.locks.cell[i], locks.cell[i]);
         }
     }
@@ -164,11 +166,14 @@ TEST_F(SaveExtensionTest, TheBlockBringsBackTheHistoryAndTheLocksOfTheSavedGame)
     ASSERT_TRUE(blockTaken(saveNow()));
     EXPECT_EQ(loaded.game.kept, 0u);
     EXPECT_EQ(loaded.game.startMoves, board.moveCount);
-    EXPECT_EQ(loaded.game.startTiles[cellIndex(8, 4)], board.tiles[cellIndex(8, 4)]);
+    EXPECT_EQ(loaded.game.startTiles[cellIndex(8, 4)], board.tiles[cellIndex(8, 4)] & kLinkMask);
     EXPECT_EQ(loaded.locks.count, 1u);
 }
 
 TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
+    // Saved before the restart, so that no replay goes through the start.
+    playHistory(6);
+    const Bytes early = saveNow();
     playHistory();
     const Bytes saved = saveNow();
     const std::size_t length = get32(saved, kBlockAt + 6);
@@ -178,6 +183,8 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
         // The sections' CRC made to fit again, so that the section checks behind it are reached.
         bool refit;
         bool taken;
+        // The block saved before the restart instead; the others replay from the start, not the base.
+        bool early = false;
     };
     auto byte = [](std::size_t at, std::uint8_t v) { return [at, v](Bytes& b) { b[at] = v; }; };
     auto word = [](std::size_t at, std::uint32_t v) { return [at, v](Bytes& b) { set32(b, at, v); }; };
@@ -191,6 +198,16 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
             set32(b, kHistoryAt + 4, get32(b, kHistoryAt + 4) + 1);
         };
     };
+    auto tile = [](std::size_t at, std::uint8_t (*to)(std::uint8_t)) {
+        return [at, to](Bytes& b) { b[at] = to(b[at]); };
+    };
+    // Cell (1, 0) holds two links that a quarter turn changes, in the start and in the base.
+    const std::size_t startTile = kStartAt + 4 + kHigh;
+    const std::size_t baseTile = kHistoryAt + 12 + kHigh;
+    // The records' moves, behind the header: two turns in effect before the restart, one after it.
+    const std::uint32_t earlyMoves = get32(early, 16);
+    const std::uint32_t moves = get32(saved, 16);
+    const std::uint32_t keptTurns = 4;
     const Case cases[] = {
         {"as written", [](Bytes&) {}, false, true},
         {"bytes behind it",
@@ -234,10 +251,33 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
         {"a turn of another cell", byte(kStepsAt + 4 * 4 + 2, 3), true, false},
         {"a turn back where a turn was", byte(kStepsAt + 4 * 4, 1), true, false},
         {"the redone turn's cell changed", byte(kStepsAt + 4 * 8 + 1, 0), true, true},
+        {"a start of crosses", [](Bytes& b) { std::memset(b.data() + kStartAt + 4, kLinkMask, kCells); },
+         true, false, true},
+        {"a start tile turned a quarter", tile(startTile, rotateLinks), true, true, true},
+        {"a start tile with a link more or less",
+         tile(startTile, [](std::uint8_t v) -> std::uint8_t { return v ^ LINK_N; }), true, false, true},
+        // As the last version wrote every lit tile of the start and the base.
+        {"a start tile with its power",
+         tile(startTile, [](std::uint8_t v) -> std::uint8_t { return v | POWERED; }), true, true, true},
+        {"a start tile with the source mark",
+         tile(startTile, [](std::uint8_t v) -> std::uint8_t { return v | SOURCE_MARK; }), true, false, true},
+        {"a base tile with its power",
+         tile(baseTile, [](std::uint8_t v) -> std::uint8_t { return v | POWERED; }), true, true},
+        {"start moves the record's", word(kStartAt, earlyMoves), true, true, true},
+        {"start moves one past the record's", word(kStartAt, earlyMoves + 1), true, false, true},
+        {"a base tile turned a quarter", tile(baseTile, rotateLinks), true, true},
+        {"a base tile with a link more or less",
+         tile(baseTile, [](std::uint8_t v) -> std::uint8_t { return v ^ LINK_N; }), true, false},
+        {"a base tile with a bit past the links",
+         tile(baseTile, [](std::uint8_t v) -> std::uint8_t { return v | 0x40; }), true, false},
+        {"base moves past the record's by the turns kept", word(kHistoryAt, moves + keptTurns), true, true},
+        {"base moves past the record's by one more", word(kHistoryAt, moves + keptTurns + 1), true, false},
     };
+    ASSERT_EQ(earlyMoves, 0x01020306u);
+    ASSERT_EQ(moves, 0x01020305u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes file = saved;
+        Bytes file = c.early ? early : saved;
         c.change(file);
         if (c.refit) {
             const std::size_t end = kBlockAt + get32(file, kBlockAt + 6);

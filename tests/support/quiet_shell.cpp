@@ -19,7 +19,6 @@ Rect work = {0, 0, 1920, 1040};
 namespace {
 
 Rect window = {0, 0, 1296, 699};
-std::uint8_t bitmapStandIn;
 
 }  // namespace
 
@@ -124,27 +123,27 @@ bool replace(SaveFileName from, SaveFileName to) {
 void remove(SaveFileName name) { quietFiles[static_cast<int>(name)].size = 0; }
 }  // namespace FilePort
 
-TorvixApp::~TorvixApp() = default;
-std::int32_t TorvixApp::createDeviceResources() {
-    renderTarget = reinterpret_cast<ID2D1HwndRenderTarget*>(&bitmapStandIn);
-    return 0;
-}
-void TorvixApp::discardDeviceResources() {}
-// Glow frames run the CPU blur, as where Direct2D has no blur effect: the win's whole copy, then a block
-// for each spun tile.
+// The device half of TorvixApp: every part is made, and glow frames run the CPU blur, as where Direct2D
+// has no blur effect: the win's whole copy, then a block for each spun tile.
 namespace {
 GlowBlur glowBlur;
 void dropBlock(void*, const GlowRect&, const std::uint8_t*, int) {}
 }  // namespace
-std::int32_t TorvixApp::drawFrame(bool glow, const PixelRect* clip) {
-    if (glow) glowBlur.update(dropBlock, nullptr);
-    // A whole frame is kept for later clicks to draw over in part, as the device layer keeps it.
-    if (!clip) frameKept = true;
+void Direct2DObjectsDeleter::operator()(Direct2DObjects*) const {}
+TorvixApp::~TorvixApp() = default;
+std::int32_t TorvixApp::makeDevicePart(DevicePart part) {
+    if (part == DevicePart::BoardBitmap) device.extras.glowCopy = true;
     return 0;
 }
+void TorvixApp::releaseDeviceObjects() {}
 bool TorvixApp::replaceBoardBitmap() {
-    boardBitmap = reinterpret_cast<ID2D1Bitmap*>(&bitmapStandIn);
+    device.extras.glowCopy = true;
     return true;
+}
+bool TorvixApp::windowOccluded() { return false; }
+std::int32_t TorvixApp::presentFrame(const FramePlan& plan, const PixelRect*, int) {
+    if (plan.drawGlowCopy) glowBlur.update(dropBlock, nullptr);
+    return 0;
 }
 void TorvixApp::resizeRenderTarget(int, int) {}
 void copySheetCell(int, int, int, int, TileLook) {}

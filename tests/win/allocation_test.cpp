@@ -97,7 +97,7 @@ TEST(Play, AllocatesNothingFromTheFirstGameThroughTheCelebration) {
         app.handleMessage(kWindow, Msg::kCommand, CMD_SAVE, 0);
         app.handleMessage(kWindow, Msg::kCommand, CMD_SOUND, 0);
         app.handleMessage(kWindow, Msg::kCommand, CMD_LOAD, 0);
-        EXPECT_EQ(app.titleStatus, kTitleLoaded);
+        EXPECT_EQ(app.titleStatus, TitleStatus::Loaded);
         // The load took the sound option written after the save; off again, an undo starts no playback.
         app.handleMessage(kWindow, Msg::kCommand, CMD_SOUND, 0);
         const std::uint32_t loadedMoves = board.moveCount;

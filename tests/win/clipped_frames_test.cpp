@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,18 +60,22 @@ class ClippedFrames : public ShellTest {
 
 TEST_F(ClippedFrames, PressedFrameDrawsTheTurnedTileAndTheRepaintTheCellsThatChanged) {
     const int column = leaf.column == 7 ? 8 : 7;
+    auto before = std::make_unique<Board>(board);
     click(column, 4);
     const Strings frames = fake::events({"render", "invalidate", "invalidateRect"});
     ASSERT_EQ(frames.size(), 2u) << testing::PrintToString(frames);
     EXPECT_EQ(frames[0], clipEvent({column * 64, 256, column * 64 + 64, 320}));
-    const Rect asked = lastInvalidated();
     EXPECT_TRUE(frames[1].starts_with("invalidateRect "));
-    // The repaint holds the turned tile, and lies within the board.
-    EXPECT_LE(asked.left, column * 64);
-    EXPECT_GE(asked.right, column * 64 + 64);
-    EXPECT_GE(asked.left, 0);
-    EXPECT_LE(asked.right, 1280);
-    EXPECT_LE(asked.bottom, 640);
+    // The repaint is the bounds of the cells whose picture changed, the turned tile and those whose power
+    // changed, at 64 pixels a cell: no more, no less.
+    Rect changed{20, 10, 0, 0};
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 10; ++y)
+            if (board.tiles[cellIndex(x, y)] != before->tiles[cellIndex(x, y)])
+                changed = {std::min(changed.left, x), std::min(changed.top, y),
+                           std::max(changed.right, x + 1), std::max(changed.bottom, y + 1)};
+    const Rect asked = lastInvalidated();
+    EXPECT_EQ(asked, (Rect{changed.left * 64, changed.top * 64, changed.right * 64, changed.bottom * 64}));
 
     log().clear();
     send(Msg::kPaint);
@@ -133,6 +138,47 @@ TEST_F(ClippedFrames, AfterANewLayoutTheNextFrameIsWhole) {
     const Strings frames = fake::events({"render"});
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_TRUE(frames[0].starts_with("render clip ")) << frames[0];
+}
+
+// Where the two-stage path blends each pixel with its neighbours, a click's frames reach one pixel past its
+// cells, so that no stale blend is left along their edges.
+TEST_F(ClippedFrames, AtAFractionalScaleTheClipTakesInTheFiltersReach) {
+    fake::state().deviceExtras.linearScale = true;
+    app.discardDeviceResources();
+    app.integerScaling = false;
+    // 50 pixels per tile at (0, 0): cell (7, 4) lies on pixels 350 to 400 and 200 to 250.
+    dragTo(0, 0, 1000, 500);
+    ASSERT_FALSE(app.exactScale);
+    const int column = leaf.column == 7 ? 8 : 7;
+    press(column * 50 + 10, 4 * 50 + 10);
+    const Strings frames = fake::events({"render"});
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], clipEvent({column * 50 - 1, 199, column * 50 + 51, 251}));
+}
+
+// Once the win has been shown, a repaint is drawn with the glow too, until the next game.
+TEST_F(ClippedFrames, AfterTheWinEveryFrameKeepsTheGlow) {
+    press(leaf.column * 64 + 10, leaf.row * 64 + 10);
+    ASSERT_TRUE(board.solved);
+    EXPECT_EQ(fake::events({"render"}).back(), "render glow=1");
+    for (Rect exposed : {Rect{0, 0, 1280, 640},
+                         Rect{leaf.column * 64, leaf.row * 64, leaf.column * 64 + 8, leaf.row * 64 + 8}}) {
+        fake::state().toPaint = exposed;
+        log().clear();
+        send(Msg::kPaint);
+        EXPECT_EQ(log(), (Strings{"beginPaint", "render glow=1", "endPaint"}));
+    }
+    send(Msg::kTimer, TIMER_GLOW);
+    send(Msg::kTimer, TIMER_IDLE);
+    log().clear();
+    send(Msg::kTimer, TIMER_SPIN);
+    send(Msg::kPaint);
+    EXPECT_EQ(fake::events({"render"}), (Strings{"render glow=1", "render glow=1"}));
+
+    send(Msg::kCommand, CMD_START_GAME);
+    log().clear();
+    send(Msg::kPaint);
+    EXPECT_EQ(fake::events({"render"}), (Strings{"render glow=0"}));
 }
 
 }  // namespace

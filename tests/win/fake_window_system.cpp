@@ -15,11 +15,9 @@
 namespace fake {
 namespace {
 
-// Distinct addresses for the window and the Direct2D objects; nothing ever dereferences them.
+// Distinct addresses for the window and the dialog; nothing ever dereferences them.
 unsigned char windowObject;
 unsigned char dialogObject;
-unsigned char renderTargetObject;
-unsigned char boardBitmapObject;
 
 constexpr std::int32_t kFailure = static_cast<std::int32_t>(0x80004005u);
 
@@ -330,52 +328,46 @@ LResult sendToOwner(WindowHandle dialog, unsigned message, WParam wParam, LParam
 
 }  // namespace WindowSystem
 
-std::int32_t TorvixApp::createDeviceResources() {
-    fake::record("createDeviceResources");
-    if (renderTarget) return 0;
-    if (fake::state().failDeviceResources) return fake::kFailure;
-    renderTarget = reinterpret_cast<ID2D1HwndRenderTarget*>(&fake::renderTargetObject);
-    frameKept = false;
-    // As the device layer does after a lost device: a board image made anew shows the board state.
-    if (!boardBitmap && board.tilesWide != 0 && board.tilesHigh != 0) {
-        boardBitmap = reinterpret_cast<ID2D1Bitmap*>(&fake::boardBitmapObject);
-        markAllDirty();
-        flushDirtyTiles();
-    }
+// The device half of TorvixApp: the device's rules run as in the game, and each part they ask for is made
+// here, failing where the test says.
+std::int32_t TorvixApp::makeDevicePart(DevicePart part) {
+    // The device's making is logged once, by its first part.
+    if (part == DevicePart::Target) fake::record("createDeviceResources");
+    if (part == DevicePart::Target && fake::state().failDeviceResources) return fake::kFailure;
+    if (part == DevicePart::BoardBitmap && fake::state().failBoardBitmap) return fake::kFailure;
+    if (part == DevicePart::Effects) device.extras = fake::state().deviceExtras;
     return 0;
 }
 
-void TorvixApp::discardDeviceResources() {
-    fake::record("discardDeviceResources");
-    frameKept = false;
-    renderTarget = nullptr;
-    boardBitmap = nullptr;
-}
-
-std::int32_t TorvixApp::drawFrame(bool glow, const PixelRect* clip) {
-    if (clip) {
-        fake::record(fake::joined("render clip", {clip->left, clip->top, clip->right, clip->bottom}));
-        return 0;
-    }
-    fake::record(glow ? "render glow=1" : "render glow=0");
-    // As the device layer does: a whole frame is kept in the target for later frames to draw over.
-    frameKept = true;
-    return 0;
-}
+void TorvixApp::releaseDeviceObjects() { fake::record("discardDeviceResources"); }
 
 bool TorvixApp::replaceBoardBitmap() {
     fake::record("replaceBoardBitmap " + std::to_string(board.tilesWide) + "x" +
                  std::to_string(board.tilesHigh));
-    boardBitmap = nullptr;
-    if (fake::state().failBoardBitmap) return false;
-    boardBitmap = reinterpret_cast<ID2D1Bitmap*>(&fake::boardBitmapObject);
-    return true;
+    device.extras.glowCopy = fake::state().deviceExtras.glowCopy;
+    return !fake::state().failBoardBitmap;
+}
+
+bool TorvixApp::windowOccluded() { return fake::state().occluded; }
+
+std::int32_t TorvixApp::presentFrame(const FramePlan& plan, const PixelRect* clips, int clipCount) {
+    if (clipCount > 0) {
+        std::string event = "render clip";
+        for (int i = 0; i < clipCount; ++i) {
+            const PixelRect& c = clips[i];
+            event = fake::joined(i == 0 ? event : event + " +", {c.left, c.top, c.right, c.bottom});
+        }
+        fake::record(event);
+    } else
+        fake::record(plan.drawGlow || plan.drawGlowCopy ? "render glow=1" : "render glow=0");
+    return fake::state().endDrawStatus;
 }
 
 void TorvixApp::resizeRenderTarget(int width, int height) {
-    frameKept = false;
     fake::record(fake::joined("resizeRenderTarget", {width, height}));
 }
+
+void Direct2DObjectsDeleter::operator()(Direct2DObjects*) const {}
 
 TorvixApp::~TorvixApp() = default;
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/device_state.h"
 #include "win/window_system.h"
 #include "win/window_types.h"
 
@@ -36,8 +37,14 @@ struct WindowSystemState {
     bool maximised = false;
     // Shift as the key messages find it.
     bool shiftDown = false;
+    // The device: a target that cannot be made, a board bitmap that cannot be made, what it has of the
+    // optional effects (the blur but not the Scale effect, so that clips keep the direct path's exact edges),
+    // whether the system reports the window hidden, and what every frame's EndDraw reports.
     bool failDeviceResources = false;
     bool failBoardBitmap = false;
+    DeviceExtras deviceExtras = {false, true, false};
+    bool occluded = false;
+    std::int32_t endDrawStatus = 0;
 
     std::set<unsigned> timers;
     std::string title;

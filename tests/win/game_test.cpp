@@ -16,7 +16,7 @@ using Strings = std::vector<std::string>;
 using Game = ShellTest;
 
 TEST_F(Game, FirstGameFitsTheWindowShowsZeroMovesAndDrawsEveryCell) {
-    app.titleStatus = kTitleLoaded;
+    app.titleStatus = TitleStatus::Loaded;
     app.preferredTilePx = 32;
     EXPECT_EQ(send(Msg::kCommand, CMD_START_GAME), 0);
 
@@ -85,7 +85,7 @@ TEST_F(Game, NewGameWithoutABoardBitmapKeepsTheOldGameButStopsTheCelebration) {
         board.moveCount = 5;
         app.updateMoveCounter();
         fake::state().timers = {TIMER_GLOW, TIMER_IDLE, TIMER_SPIN};
-        app.titleStatus = kTitleSaved;
+        app.titleStatus = TitleStatus::Saved;
         if (deviceFails) {
             app.discardDeviceResources();
             fake::state().failDeviceResources = true;
@@ -96,26 +96,29 @@ TEST_F(Game, NewGameWithoutABoardBitmapKeepsTheOldGameButStopsTheCelebration) {
         log().clear();
 
         EXPECT_EQ(send(Msg::kCommand, CMD_START_GAME), 0);
-        Strings expected = {"setTitle Torvix", "stopTimer 1", "stopTimer 2", "stopTimer 3",
-                            "createDeviceResources"};
-        if (!deviceFails) expected.push_back("replaceBoardBitmap 20x10");
-        expected.push_back("render glow=0");
+        // Nothing is drawn: the frame after the command tries the device again, which fails again or, missing
+        // its board bitmap, is discarded whole for the next frame to make anew.
+        Strings expected = {"setTitle Torvix", "stopTimer 1", "stopTimer 2", "stopTimer 3"};
+        if (deviceFails)
+            expected.insert(expected.end(), {"createDeviceResources", "createDeviceResources"});
+        else
+            expected.insert(expected.end(), {"replaceBoardBitmap 20x10", "discardDeviceResources"});
         EXPECT_EQ(fake::actions(), expected);
         EXPECT_TRUE(sameBoard(board, *before));
         EXPECT_TRUE(fake::state().timers.empty());
-        EXPECT_EQ(app.boardBitmap, nullptr);
+        EXPECT_FALSE(app.device.has(DevicePart::BoardBitmap));
         EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: 5");
     }
 }
 
 TEST_F(Game, TitleIsRewrittenOnlyWhenItsSuffixChanges) {
-    app.setTitleStatus(kTitleSaved);
-    app.setTitleStatus(kTitleSaved);
-    app.setTitleStatus(kTitleSaveFailed);
-    app.setTitleStatus(kTitleLoaded);
-    app.setTitleStatus(kTitleLoadFailed);
-    app.setTitleStatus(nullptr);
-    app.setTitleStatus(nullptr);
+    app.setTitleStatus(TitleStatus::Saved);
+    app.setTitleStatus(TitleStatus::Saved);
+    app.setTitleStatus(TitleStatus::SaveFailed);
+    app.setTitleStatus(TitleStatus::Loaded);
+    app.setTitleStatus(TitleStatus::LoadFailed);
+    app.setTitleStatus(TitleStatus::None);
+    app.setTitleStatus(TitleStatus::None);
     EXPECT_EQ(log(),
               (Strings{"setTitle Torvix - saved", "setTitle Torvix - save failed", "setTitle Torvix - loaded",
                        "setTitle Torvix - load failed", "setTitle Torvix"}));
@@ -123,9 +126,9 @@ TEST_F(Game, TitleIsRewrittenOnlyWhenItsSuffixChanges) {
 
 TEST_F(Game, TitleSuffixWithoutAWindowIsOnlyRemembered) {
     app.hwnd = nullptr;
-    app.setTitleStatus(kTitleSaved);
+    app.setTitleStatus(TitleStatus::Saved);
     EXPECT_TRUE(log().empty());
-    EXPECT_EQ(app.titleStatus, kTitleSaved);
+    EXPECT_EQ(app.titleStatus, TitleStatus::Saved);
 }
 
 TEST_F(Game, MoveCounterShowsTheCountUpToEightDigits) {
@@ -201,6 +204,7 @@ TEST_F(Game, ColourBlindColoursRedrawTheWholeBoardInTheirLookAtOnce) {
 }
 
 TEST_F(Game, PaintDrawsWithoutGlowAndUnhandledMessagesGetDefaultHandling) {
+    dragTo(0, 0, 1280, 640);
     EXPECT_EQ(send(Msg::kPaint), 0);
     EXPECT_EQ(log(), (Strings{"beginPaint", "render glow=0", "endPaint"}));
     log().clear();

@@ -290,10 +290,11 @@ TEST_F(Geometry, SizeMessageLaysOutResizesTheTargetAndDrawsUnlessMinimised) {
         EXPECT_EQ(app.drawX, 180);
     }
 
+    // Without a device the frame makes one, at the new size.
     app.discardDeviceResources();
     log().clear();
     send(Msg::kSize, 0, 640 << 16 | 1300);
-    EXPECT_EQ(log(), (Strings{"render glow=0"}));
+    EXPECT_EQ(log(), (Strings{"createDeviceResources", "render glow=0"}));
     EXPECT_EQ(app.drawX, 10);
 }
 
@@ -310,13 +311,13 @@ TEST_F(Geometry, EndOfDragSnapsInPlaceAndRemembersTheTileSize) {
         {true,
          {100, 50},
          {1000, 700},
-         {"moveWindow 100 50 656 379", "render glow=0"},
+         {"moveWindow 100 50 656 379", "resizeRenderTarget 640 320", "render glow=0"},
          windowWithClient(100, 50, 640, 320),
          32},
         {true,
          {-300, -20},
          {1300, 700},
-         {"moveWindow 0 0 1296 699", "render glow=0"},
+         {"moveWindow 0 0 1296 699", "resizeRenderTarget 1280 640", "render glow=0"},
          windowWithClient(0, 0, 1280, 640),
          64},
         {false, {100, 50}, {1000, 700}, {}, windowWithClient(100, 50, 1000, 700), 50},
@@ -343,14 +344,15 @@ TEST_F(Geometry, IntegerScalingToggleSnapsOrRelaysOutAndRemembersTheTileSize) {
     const Case cases[] = {
         {false,
          {1300, 700},
-         {"setMenuCheck 32778 1", "moveWindow 100 50 1296 699", "render glow=0"},
+         {"setMenuCheck 32778 1", "moveWindow 100 50 1296 699", "resizeRenderTarget 1280 640",
+          "render glow=0"},
          {1280, 640},
          64},
         {true, {1300, 700}, {"setMenuCheck 32778 0", "render glow=0"}, {1300, 650}, 65},
         // Not even one whole multiple fits: laid out in place.
         {false, {500, 200}, {"setMenuCheck 32778 1", "render glow=0"}, {640, 320}, 32},
     };
-    app.replaceBoardBitmap();
+    app.createDeviceResources();
     for (const Case& c : cases) {
         app.integerScaling = c.before;
         app.preferredTilePx = 0;
@@ -379,9 +381,15 @@ TEST_F(Geometry, DisplayChangeRereadsTheDpiAndRefitsWithTheCurrentTileSize) {
     };
     const Case cases[] = {
         // 64-pixel tiles in a 120 DPI frame of 20 x 73.
-        {120, true, 120, {"moveWindow 310 163 1300 713", "render glow=0", "invalidate"}},
+        {120,
+         true,
+         120,
+         {"moveWindow 310 163 1300 713", "resizeRenderTarget 1280 640", "render glow=0", "invalidate"}},
         // No tile size yet: 32.
-        {0, false, 96, {"moveWindow 632 330 656 379", "render glow=0", "invalidate"}},
+        {0,
+         false,
+         96,
+         {"moveWindow 632 330 656 379", "resizeRenderTarget 656 379", "render glow=0", "invalidate"}},
     };
     for (const Case& c : cases) {
         fake::reset();

@@ -1,6 +1,7 @@
 // Undo, Redo and Restart, and New or Load taken back: sequences of steps checked against a model history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "core/board.h"
 #include "core/game_extras.h"
+#include "core/generator.h"
 #include "core/history.h"
 #include "core/power.h"
 #include "render/tile_drawing.h"
@@ -244,7 +246,7 @@ TEST_F(Undo, AnUndoneTurnIsShownAsAClickShowsItAndCountedBack) {
     const std::uint8_t before = board.tiles[cellIndex(cell.x, cell.y)];
     pressCell(cell);
     const std::uint8_t after = board.tiles[cellIndex(cell.x, cell.y)];
-    app.setTitleStatus(kTitleSaved);
+    app.setTitleStatus(TitleStatus::Saved);
     log().clear();
     send(Msg::kCommand, CMD_UNDO);
 
@@ -319,7 +321,7 @@ TEST_F(Undo, ATakenBackGameOfAnotherSizeRefitsTheWindowAndIsDrawnWhole) {
     const Seen old = seen();
     const Rect oldWindow = fake::state().window;
     startGame(12, 8);
-    app.setTitleStatus(kTitleLoaded);
+    app.setTitleStatus(TitleStatus::Loaded);
     log().clear();
     send(Msg::kCommand, CMD_UNDO);
     EXPECT_EQ(seen(), old);
@@ -444,18 +446,183 @@ TEST_F(Undo, AGameIsWonAfterAnUndoAndARedoAndARestartOfTheWonGameStartsItAfresh)
     EXPECT_EQ(greyedMenu(), std::make_pair(false, false));
 }
 
+// Only a turn wins: a turn, or the Undo or Redo of one, that joins every tile; every other step that leaves
+// the board fully joined leaves it as a load does, lit and taking the next click.
+TEST_F(Undo, AFullyJoinedBoardIsWonOnlyByATurnAndOtherwiseTakesTheNextClick) {
+    // W: the press on the leaf that wins the game laid out below; S: Save; s: Save, then the file cut to its
+    // record, as an older version wrote it; N: New; O: Load; U, D: Undo, Redo; R: Restart; K: a lock on
+    // another tile; A: Unlock all.
+    struct Case {
+        const char* name;
+        const char* before;
+        char step;
+        bool won;
+        // Undo and Redo as the menu offers them afterwards.
+        bool undo;
+        bool redo;
+    } const cases[] = {
+        {"a turn", "", 'W', true, false, false},
+        {"the Undo of a turn", "WSNOW", 'U', true, false, false},
+        {"the Redo of a turn", "WSNOU", 'D', true, false, false},
+        {"Load", "WSN", 'O', false, true, false},
+        {"a lock", "WSNO", 'K', false, true, false},
+        {"the Undo of a lock", "WSNOK", 'U', false, true, true},
+        {"Unlock all", "WSNOK", 'A', false, true, false},
+        {"the Undo of Unlock all", "WSNOKA", 'U', false, true, true},
+        {"the Redo of Unlock all", "WSNOKAU", 'D', false, true, false},
+        {"the Undo of a Restart", "WSNOR", 'U', false, true, true},
+        {"a Restart to a start loaded fully joined", "WsNO", 'R', false, true, false},
+        {"the Redo of that Restart", "WsNORU", 'D', false, true, false},
+        {"the Undo of a New", "WSNON", 'U', false, true, true},
+        {"the Undo of a Load", "WsNOO", 'U', false, false, true},
+        {"the Redo of a Load", "WsNOU", 'D', false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " after \"" + c.before + "\"");
+        std::memset(&history, 0, sizeof history);
+        clearLocks();
+        board.solved = 1;
+        std::srand(17);
+        startGame(9, 7);
+        const BoardCell leaf = layOneClickFromWin();
+        startHistory(false);
+        const Point winning = {leaf.column, leaf.row};
+        const Point other = winning.x == 0 && winning.y == 0 ? Point{8, 0} : Point{0, 0};
+        const auto play = [&](char word) {
+            switch (word) {
+                case 'W':
+                    pressCell(winning);
+                    break;
+                case 'K':
+                    pressCell(other, Msg::kMiddleButtonDown);
+                    break;
+                case 's': {
+                    send(Msg::kCommand, CMD_SAVE);
+                    memfs::Bytes record = memfs::saveFile();
+                    record.resize(64540);
+                    memfs::putSaveFile(record);
+                    break;
+                }
+                default: {
+                    const std::string words = "SNOUDRA";
+                    constexpr unsigned kCommands[] = {CMD_SAVE, CMD_START_GAME, CMD_LOAD,      CMD_UNDO,
+                                                      CMD_REDO, CMD_RESTART,    CMD_UNLOCK_ALL};
+                    send(Msg::kCommand, kCommands[words.find(word)]);
+                    break;
+                }
+            }
+        };
+        for (const char* word = c.before; *word; ++word) play(*word);
+        log().clear();
+        play(c.step);
+
+        int lit = 0;
+        for (int x = 0; x < 9; ++x)
+            for (int y = 0; y < 7; ++y) lit += (board.tiles[cellIndex(x, y)] & POWERED) != 0;
+        ASSERT_EQ(lit, 63) << "the step leaves every tile joined";
+        EXPECT_EQ(board.moveCount, 1u) << "the position the win left";
+        EXPECT_EQ(board.solved != 0, c.won);
+        const Strings frames = fake::events({"render"});
+        const bool glowing = std::find(frames.begin(), frames.end(), "render glow=1") != frames.end();
+        EXPECT_EQ(glowing && fake::state().timers.count(TIMER_GLOW) == 1, c.won)
+            << "a board that takes no click shows its win, and one that is not won shows none";
+        EXPECT_EQ(greyedMenu(), std::make_pair(c.undo, c.redo));
+        pressCell(winning);
+        EXPECT_EQ(board.moveCount, c.won ? 1u : 2u) << "the next click";
+    }
+}
+
+TEST_F(Undo, ANewPuzzleWhoseScrambleJoinsEveryTileTakesTheNextClick) {
+    // About one 3 x 3 scramble in 70,000 leaves every tile joined: the generator finds a seed that does.
+    static GameExtras made;
+    std::uint32_t seed = 0;
+    board.tilesWide = board.tilesHigh = 3;
+    for (std::uint32_t s = 1; s < 2000000 && seed == 0; ++s) {
+        resetBoard();
+        generateFromSeed(s, made);
+        updatePower();
+        if (board.solved) seed = s;
+    }
+    ASSERT_NE(seed, 0u);
+    log().clear();
+    ASSERT_TRUE(app.newGameFromSeed(seed, 3, 3));
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) ASSERT_TRUE(board.tiles[cellIndex(x, y)] & POWERED) << x << ", " << y;
+    EXPECT_FALSE(board.solved);
+    EXPECT_EQ(fake::state().timers.count(TIMER_GLOW), 0u);
+    pressCell({0, 0});
+    EXPECT_EQ(board.moveCount, 1u);
+}
+
+TEST_F(Undo, EveryStepThatChangesWhatASaveHoldsDropsSavedFromTheTitle) {
+    // Before and after the save: T: a click on kCells[0]; K: a middle click on kCells[1]; H: a Shift+click
+    // there; C: a left click there; V: the Down key; P: Space; U, D: Undo, Redo; A: Unlock all; R: Restart;
+    // M: Sound.
+    struct Case {
+        const char* before;
+        char step;
+        bool dropped;
+    } const cases[] = {
+        {"", 'T', true},  {"", 'K', true},   {"", 'H', true},  {"V", 'P', true},  {"K", 'A', true},
+        {"K", 'U', true}, {"KU", 'D', true}, {"T", 'U', true}, {"TU", 'D', true}, {"T", 'R', true},
+        {"", 'V', false}, {"K", 'C', false}, {"", 'M', false}, {"", 'U', false},  {"", 'A', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.step) + " after \"" + c.before + "\" and a save");
+        std::memset(&history, 0, sizeof history);
+        clearLocks();
+        board.solved = 1;
+        std::srand(17);
+        startGame(20, 10);
+        const auto play = [&](char word) {
+            switch (word) {
+                case 'T':
+                    pressCell(kCells[0]);
+                    break;
+                case 'K':
+                    pressCell(kCells[1], Msg::kMiddleButtonDown);
+                    break;
+                case 'H':
+                    pressCell(kCells[1], Msg::kLeftButtonDown, kShiftHeld);
+                    break;
+                case 'C':
+                    pressCell(kCells[1]);
+                    break;
+                case 'V':
+                    send(Msg::kKeyDown, Key::kDown, 1);
+                    break;
+                case 'P':
+                    send(Msg::kKeyDown, Key::kSpace, 1);
+                    break;
+                default: {
+                    const std::string words = "UDARMS";
+                    constexpr unsigned kCommands[] = {CMD_UNDO,    CMD_REDO,  CMD_UNLOCK_ALL,
+                                                      CMD_RESTART, CMD_SOUND, CMD_SAVE};
+                    send(Msg::kCommand, kCommands[words.find(word)]);
+                    break;
+                }
+            }
+        };
+        for (const char* word = c.before; *word; ++word) play(*word);
+        play('S');
+        ASSERT_EQ(fake::state().title, "Torvix - saved");
+        play(c.step);
+        EXPECT_EQ(fake::state().title, c.dropped ? "Torvix" : "Torvix - saved");
+    }
+}
+
 TEST_F(Undo, ALockIsDrawnFromTheLockedSheetWithoutAMoveOrASoundAndUndoTakesItOff) {
     const Point cell = kCells[2];
     const std::uint8_t value = board.tiles[cellIndex(cell.x, cell.y)];
     const std::string at = copyEvent(cell, SheetColumn::Normal, value);
     switchSoundOn();
-    app.setTitleStatus(kTitleSaved);
+    app.setTitleStatus(TitleStatus::Saved);
     fakeaudio::mirrorInto(&log());
     log().clear();
     EXPECT_EQ(pressCell(cell, Msg::kMiddleButtonDown), 0);
     fakeaudio::mirrorInto(nullptr);
-    // Neither the counter, nor the title, nor the sound.
-    EXPECT_EQ(log(), (Strings{at + " locked", "invalidate"}));
+    // Neither the counter nor the sound; the title drops " - saved", since the file holds the locks too.
+    EXPECT_EQ(log(), (Strings{"setTitle Torvix", at + " locked", "invalidate"}));
     send(Msg::kCommand, CMD_UNDO);
     send(Msg::kCommand, CMD_REDO);
     EXPECT_EQ(fake::events({"copy"}), (Strings{at + " locked", at, at + " locked"}));

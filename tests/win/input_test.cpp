@@ -127,7 +127,7 @@ TEST_F(Input, PressesInsideTheBoardTurnTheirCellAndOthersGetDefaultHandling) {
 
 TEST_F(Input, ClickShowsThePressedTileBeforeThePowerChangesThenAsksForARepaint) {
     layComb({{5, 3}, {5, 6}});
-    app.titleStatus = kTitleSaved;
+    app.titleStatus = TitleStatus::Saved;
     auto before = std::make_unique<Board>(board);
     EXPECT_EQ(pressCell(5, 3), 0);
 

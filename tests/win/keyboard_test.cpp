@@ -63,10 +63,16 @@ class Keyboard : public ShellTest {
 
     void placeCursor(int column, int row) { app.cursor = {true, column, row}; }
 
-    int framesDrawn(const char* glow = "render glow=0") {
+    int framesDrawn(const char* kind = "render ") {
         int n = 0;
-        for (const std::string& e : log()) n += e == glow;
+        for (const std::string& e : log()) n += e.starts_with(kind);
         return n;
+    }
+
+    // The frame that draws these cells alone, at 64 pixels per tile from the client's top-left.
+    static std::string cellsFrame(int left, int top, int right, int bottom) {
+        return "render clip " + std::to_string(left * 64) + " " + std::to_string(top * 64) + " " +
+               std::to_string(right * 64) + " " + std::to_string(bottom * 64);
     }
 };
 
@@ -113,7 +119,7 @@ TEST_F(Keyboard, ArrowsStepTheCursorAndStopAtEveryEdgeAndCorner) {
         EXPECT_EQ((Point{app.cursor.column, app.cursor.row}), c.to);
         // A cursor that changed is drawn at once; one that stayed put costs no frame.
         const bool changed = !c.from.shown || c.from.column != c.to.x || c.from.row != c.to.y;
-        EXPECT_EQ(framesDrawn(), changed ? 1 : 0);
+        EXPECT_EQ(framesDrawn() != 0, changed);
         EXPECT_EQ(board.moveCount, 0u);
     }
 }
@@ -141,6 +147,8 @@ TEST_F(Keyboard, EnterAndShiftEnterTurnTheCursorTileExactlyAsLeftAndRightClicksD
         board.moveCount = 0;
         app.shownMoves = 0;
         auto start = std::make_unique<Board>(board);
+        // The screen shows the start, sharp, as the last row's win left it glowing.
+        app.render(false);
 
         placeCursor(at.x, at.y);
         fake::state().shiftDown = c.shift;
@@ -152,6 +160,7 @@ TEST_F(Keyboard, EnterAndShiftEnterTurnTheCursorTileExactlyAsLeftAndRightClicksD
         EXPECT_TRUE(app.cursor.shown) << "a turn from the keyboard hid the cursor";
 
         board = *start;
+        app.render(false);
         app.shownMoves = 0;
         app.cursor.shown = false;
         fake::state().timers.clear();
@@ -188,13 +197,18 @@ TEST_F(Keyboard, EnterAndSpaceDoNothingWithoutACursorOrOnASolvedBoardWhereTheCur
     EXPECT_TRUE(sameBoard(*start, board));
     EXPECT_EQ(fake::actions(), Strings{});
 
+    // A won board, its glow shown.
     board.solved = 1;
+    app.render(true);
     *start = board;
+    log().clear();
     key(Key::kHome);
-    key(Key::kRight, 2);
+    key(Key::kRight);
+    key(Key::kRight);
     EXPECT_EQ((Point{app.cursor.column, app.cursor.row}), (Point{7, 4}));
-    // A paint would take the glow away, so the moves draw their frames with it.
-    EXPECT_EQ(framesDrawn("render glow=1"), 2);
+    // The glow covers the whole board, so the moves draw whole frames with it.
+    EXPECT_EQ(framesDrawn("render glow=1"), 3);
+    EXPECT_EQ(framesDrawn(), 3);
     fake::state().shiftDown = true;
     key(Key::kReturn);
     fake::state().shiftDown = false;
@@ -247,6 +261,7 @@ TEST_F(Keyboard, AMouseTurnHidesTheCursorButAMissOrAClickOnASolvedBoardDoesNot) 
         {"click below the board", {100, 30 + 640}, Msg::kLeftButtonDown, false, false},
         {"click above the board", {100, 29}, Msg::kRightButtonDown, false, false},
         {"click on a solved board", {100, 100}, Msg::kLeftButtonDown, true, false},
+        {"middle click: a lock", {700, 400}, Msg::kMiddleButtonDown, false, true},
     };
     // The board is 1280 x 640 at (0, 30).
     dragTo(0, 0, 1280, 700);
@@ -257,9 +272,14 @@ TEST_F(Keyboard, AMouseTurnHidesTheCursorButAMissOrAClickOnASolvedBoardDoesNot) 
         log().clear();
         press(c.at.x, c.at.y, c.button);
         EXPECT_EQ(app.cursor.shown, !c.hides);
-        // The outline leaves the screen in a whole frame of its own, before the turn's pressed picture.
-        const Strings actions = fake::actions();
-        EXPECT_EQ(!actions.empty() && actions.front() == "render glow=0", c.hides);
+        // The outline's cell is drawn by the first frame after the press: the turn's pressed picture, beside
+        // the turned cell, or the lock's whole repaint.
+        if (c.hides) send(Msg::kPaint);
+        const Strings frames = fake::events({"render"});
+        const bool outlineDrawn =
+            !frames.empty() && (frames.front().find("320 286 384 350") != std::string::npos ||
+                                frames.front() == "render glow=0");
+        EXPECT_EQ(outlineDrawn, c.hides) << testing::PrintToString(frames);
     }
     // Without a cursor shown, a click draws just what it always did.
     board.solved = 0;
@@ -273,6 +293,34 @@ TEST_F(Keyboard, AMouseTurnHidesTheCursorButAMissOrAClickOnASolvedBoardDoesNot) 
     press(100, 100);
     key(Key::kDown);
     EXPECT_EQ((Point{app.cursor.column, app.cursor.row}), kSource);
+}
+
+TEST_F(Keyboard, TheOutlineDrawsOnlyTheCellsItLeavesAndEnters) {
+    struct Case {
+        const char* name;
+        BoardCursor from;
+        unsigned key;
+        Strings frames;
+    };
+    const Case cases[] = {
+        {"a step right", {true, 5, 4}, Key::kRight, {cellsFrame(5, 4, 7, 5)}},
+        {"a step up", {true, 5, 4}, Key::kUp, {cellsFrame(5, 3, 6, 5)}},
+        {"appearing on the source", {false, 0, 0}, Key::kLeft, {cellsFrame(5, 4, 6, 5)}},
+        {"appearing again on the cell it left", {false, 5, 4}, Key::kDown, {cellsFrame(5, 4, 6, 5)}},
+        {"Home from far away: each cell alone",
+         {true, 19, 9},
+         Key::kHome,
+         {cellsFrame(19, 9, 20, 10), cellsFrame(5, 4, 6, 5)}},
+        {"held against an edge", {true, 0, 0}, Key::kLeft, {}},
+    };
+    app.render(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.cursor = c.from;
+        log().clear();
+        key(c.key);
+        EXPECT_EQ(fake::events({"render"}), c.frames);
+    }
 }
 
 TEST_F(Keyboard, KeysTheBoardDoesNotPlayWithGetTheSystemsHandling) {
@@ -291,12 +339,12 @@ TEST_F(Keyboard, ANewOrLoadedGameHidesTheCursorAndAFailedLoadKeepsIt) {
 
     placeCursor(3, 3);
     send(Msg::kCommand, CMD_LOAD);
-    EXPECT_EQ(app.titleStatus, kTitleLoadFailed);
+    EXPECT_EQ(app.titleStatus, TitleStatus::LoadFailed);
     EXPECT_TRUE(app.cursor.shown);
 
     send(Msg::kCommand, CMD_SAVE);
     send(Msg::kCommand, CMD_LOAD);
-    EXPECT_EQ(app.titleStatus, kTitleLoaded);
+    EXPECT_EQ(app.titleStatus, TitleStatus::Loaded);
     EXPECT_FALSE(app.cursor.shown);
 }
 

@@ -140,7 +140,7 @@ TEST_F(SaveFile, SaveReportsThroughTheTitle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app.setTitleStatus(nullptr);
+        app.setTitleStatus(TitleStatus::None);
         board.moveCount += 1;
         memfs::FileSystem& fs = memfs::fileSystem();
         fs = {};
@@ -293,7 +293,7 @@ TEST_F(Loading, AFailedLoadKeepsTheGameAndEveryOption) {
         memfs::reset();
         if (c.present) memfs::putSaveFile(c.file);
         if (c.arrange) c.arrange(memfs::fileSystem());
-        app.setTitleStatus(nullptr);
+        app.setTitleStatus(TitleStatus::None);
         send(Msg::kCommand, CMD_LOAD);
         EXPECT_EQ(fake::state().title, "Torvix - load failed");
         EXPECT_TRUE(sameBoard(board, before));
@@ -393,7 +393,7 @@ TEST_F(Loading, ABoardBitmapThatCannotBeMadeLeavesGridsTheNextDeviceDrawsFrom) {
     fake::state().failBoardBitmap = true;
     send(Msg::kCommand, CMD_LOAD);
     EXPECT_EQ(fake::state().title, "Torvix - loaded");
-    EXPECT_EQ(app.boardBitmap, nullptr);
+    EXPECT_FALSE(app.device.has(DevicePart::BoardBitmap));
     for (int x = 0; x < 20; ++x) {
         for (int y = 0; y < 10; ++y) {
             int i = cellIndex(x, y);
@@ -560,13 +560,23 @@ TEST_F(Loading, ALoadTakesTheWholeBlockOrTheRecordAloneAndNeverAStaleBlock) {
     ASSERT_EQ(std::count(whole.locked.begin(), whole.locked.end(), 1), 1);
     ASSERT_FALSE(tookRecordAlone());
 
+    // The block's start and base for the 20 x 10 board: moves, then tiles; the base's after its two counts.
+    constexpr std::size_t kStartMovesAt = kSaved + 18 + 8 + 25 + 8;
+    constexpr std::size_t kBaseMovesAt = kStartMovesAt + 4 + 200 + 8;
+    const auto word = [](const Bytes& b, std::size_t at) {
+        return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+    };
+    const auto setWord = [](Bytes& b, std::size_t at, std::uint32_t v) {
+        for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+
     std::mt19937 rng(propertySeed());
     // The extension block alone: the extras behind it leave the history alone.
     const std::size_t block = save_bytes::blockLength(first, kSaved);
     int wholeLoads = 0;
     for (int round = 0; round < 600; ++round) {
         Bytes file = first;
-        switch (rng() % 5) {
+        switch (rng() % 6) {
             case 0:  // a few block bytes
                 for (unsigned n = 1 + rng() % 3; n > 0; --n)
                     file[kSaved + rng() % block] = static_cast<std::uint8_t>(rng());
@@ -581,6 +591,26 @@ TEST_F(Loading, ALoadTakesTheWholeBlockOrTheRecordAloneAndNeverAStaleBlock) {
             case 3:  // a record byte, so that the block no longer belongs to it
                 file[kHeader + rng() % (kSaved - kHeader)] ^= static_cast<std::uint8_t>(1 + rng() % 255);
                 break;
+            case 4: {  // a start or base no play of this puzzle leaves, with the CRC made to fit again
+                const std::uint32_t moves = word(file, kHeader);
+                const std::size_t cell = rng() % 200;
+                switch (rng() % 4) {
+                    case 0:  // a link more or less: no quarter turn of the record's tile
+                        file[kStartMovesAt + 4 + cell] ^= static_cast<std::uint8_t>(1u << rng() % 4);
+                        break;
+                    case 1:  // a bit past the links and the power the last version also wrote
+                        file[kBaseMovesAt + 12 + cell] |= static_cast<std::uint8_t>(0x20u << rng() % 3);
+                        break;
+                    case 2:
+                        setWord(file, kStartMovesAt, moves + 1 + rng() % 1000);
+                        break;
+                    default:  // past the record's by more than every kept step could turn
+                        setWord(file, kBaseMovesAt, moves + word(file, kBaseMovesAt + 4) + 1 + rng() % 1000);
+                        break;
+                }
+                setWord(file, kSaved + 14, save_bytes::crc32(file.data() + kSaved + 18, block - 18));
+                break;
+            }
             default:  // untouched, with bytes behind the block
                 file.resize(file.size() + rng() % 40, static_cast<std::uint8_t>(rng()));
                 break;

@@ -49,7 +49,7 @@ class TurnBack : public ShellTest {
 
 TEST_F(TurnBack, RightClickOneTurnFromSolvedWinsInTheLeftClicksOrderShowingThePressedOldValue) {
     const std::uint8_t cut = tileAt(leaf);
-    app.titleStatus = kTitleLoaded;
+    app.titleStatus = TitleStatus::Loaded;
     EXPECT_EQ(rightPress(leaf), 0);
 
     EXPECT_EQ(tileAt(leaf), solvedLeaf);

@@ -3,6 +3,9 @@
 from harness.case import GameTestCase
 from harness.screen import find_board, turned_clockwise
 
+from cases.dialogs import keys
+from cases.keys import read
+
 INTEGER_SCALING = 32778
 
 
@@ -54,15 +57,19 @@ class ClippedFramesTest(GameTestCase):
                 columns, rows, f"click-{index}", until=lambda b: b.cells[at].links == want and lit_as_linked(b))
             if all(cell.powered for cell in board.cells.values()):
                 self.fail("the scripted clicks solved the puzzle")
-            # A one-pixel change of height lays the board out anew and back: two whole frames, the second of the
-            # same state and layout as the clicked one.
-            session.driver.ask(f"resize {width} {height - 1}")
-            session.driver.ask(f"resize {width} {height}")
-            redrawn = session.settled(info["client"], f"redrawn-{index}", accept=lambda crop: (
-                (b := find_board(crop, columns, rows)) is not None and b.rect == board.rect))
-            where, count = bounds_of_difference(drawn, redrawn)
-            self.assertEqual(count, 0, f"after click {index} on {at}, {count} pixels in {where} differ from a "
-                                       f"whole redraw")
+            self.assertLikeAWholeRedraw(drawn, board, client_size, f"click {index} on {at}")
+
+    def assertLikeAWholeRedraw(self, drawn, board, client_size, what):
+        """The screen as drawn in part equals what a whole redraw of the same state shows."""
+        session, (width, height) = self.session, client_size
+        # A one-pixel change of height lays the board out anew and back: two whole frames, the second of the
+        # same state and layout as the one drawn in part.
+        session.driver.ask(f"resize {width} {height - 1}")
+        info = session.driver.ask(f"resize {width} {height}")
+        redrawn = session.settled(info["client"], f"redrawn-{what}", accept=lambda crop: (
+            (b := find_board(crop, board.columns, board.rows)) is not None and b.rect == board.rect))
+        where, count = bounds_of_difference(drawn, redrawn)
+        self.assertEqual(count, 0, f"after {what}, {count} pixels in {where} differ from a whole redraw")
 
     def test_at_a_whole_multiple_each_click_leaves_what_a_whole_redraw_shows(self):
         session = self.start_game()
@@ -78,3 +85,23 @@ class ClippedFramesTest(GameTestCase):
         session.read_board(20, 10, "fractional", until=lambda b: abs(b.rect[2] - b.rect[0] - 1010) <= 1)
         client = info["client"]
         self.check_every_click(20, 10, (client[2] - client[0], client[3] - client[1]))
+
+    def test_the_cursor_outline_moved_and_hidden_leaves_what_a_whole_redraw_shows(self):
+        """Arrow keys draw only the cells the outline leaves and enters, and a click that hides it draws its cell
+        in the click's own frame."""
+        session = self.start_game()
+        client = session.window()["client"]
+        size = (client[2] - client[0], client[3] - client[1])
+        _, _, board = session.read_board(20, 10, "start")
+        source = board.sources()[0]
+        for index, key in enumerate(["Home", "Right", "Down", "Left", "Left"]):
+            keys(session, key)
+            drawn, board = read(session, 20, 10, f"key-{index}", until=lambda b, outlined: outlined is not None)
+            self.assertLikeAWholeRedraw(drawn, board, size, f"key {index} ({key})")
+        target = next(at for at, cell in board.cells.items()
+                      if cell.links not in (0, 0xF) and abs(at[0] - source[0]) + abs(at[1] - source[1]) > 3)
+        session.click(*board.cell_centre(*target))
+        session.wait_menu_text("Moves: 1")
+        drawn, board = read(session, 20, 10, "clicked", until=lambda b, outlined: outlined is None)
+        self.assertLikeAWholeRedraw(drawn, board, size, f"the click on {target}")
+

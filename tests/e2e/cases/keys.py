@@ -5,6 +5,7 @@ from harness.screen import channel_mask, find_board, turned_clockwise
 from harness.wine import wait_until
 
 from cases.dialogs import ABOUT, SETTINGS, find_dialog, keys, open_dialog, wait_closed
+from cases.lock import MIDDLE_BUTTON, locked_cells
 
 CMD_INTEGER_SCALING = 32778
 SETTINGS_BYTES = 16
@@ -170,3 +171,18 @@ class MenuKeysTest(GameTestCase):
             open_dialog(session, (menu_key,), SETTINGS)
             keys(session, "Escape")
             wait_closed(session, SETTINGS)
+
+    def test_restart_and_unlock_all_have_a_letter_and_a_key_of_their_own(self):
+        session = self.start_game()
+        _, _, before = session.read_board(20, 10, "new")
+        for restart in (("alt+g", "t"), ("ctrl+r",)):
+            self.turn_a_tile(session, before, f"turned-before-{restart[-1]}")
+            session.wait_menu_text("Moves: 1")
+            keys(session, *restart)
+            session.wait_menu_text("Moves: 0")
+
+        at = next(at for at in before.cells if at not in before.sources())
+        session.click(*before.cell_centre(*at), button=MIDDLE_BUTTON)
+        wait_until("the locked look", lambda: locked_cells(session, before) == {at}, 10)
+        keys(session, "ctrl+u")
+        wait_until("the lock to come off", lambda: not locked_cells(session, before), 10)
