@@ -1,5 +1,6 @@
 // The history's costs through the shell, next to what they stand beside: an undo against a click on the same
-// board, and a restart after a full history against a new game of the same size.
+// board, and a restart after a full history against a new game of the same size; and a click with the clock
+// counting against one without.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -62,6 +63,20 @@ void Click(benchmark::State& state) {
     }
 }
 BENCHMARK(Click);
+
+// The same click while the clock counts the time played: the window active, and the quiet clock moving a
+// quarter second at every look, so that every fourth click also rewrites the timer's text.
+void ClickWithClockRunning(benchmark::State& state) {
+    startGame(127, 127, 2);
+    shell().handleMessage(quietshell::kWindow, Msg::kActivate, 1, 0);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        clickSome(next, 1);
+        benchmark::DoNotOptimize(board.solved);
+    }
+    shell().handleMessage(quietshell::kWindow, Msg::kActivate, 0, 0);
+}
+BENCHMARK(ClickWithClockRunning);
 
 // Takes back clicks made on that board, refilled while the clock is stopped; should cost what a click does.
 void Undo(benchmark::State& state) {

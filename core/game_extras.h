@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/board.h"
+#include "core/player_data.h"
 
 // Fixed-size, plain data: each of the history's two games holds one, so it comes and goes with its game.
 struct GameExtras {
@@ -21,6 +22,8 @@ struct GameExtras {
     bool helped;
     // The game was restarted at least once.
     bool restarted;
+    // What the records know of this game, so that a game brought back is not counted twice.
+    GameTally tally;
 };
 
 // A game of an older save, or one made outside play: nothing known, nothing played.

@@ -268,11 +268,24 @@ constexpr std::uint8_t kExtrasMagic[4] = {'T', 'R', 'V', 'G'};
 constexpr char kSeedTag[] = "SEED";
 constexpr char kSolutionTag[] = "SOLN";
 constexpr char kPlayTag[] = "PLAY";
+constexpr char kTallyTag[] = "TALY";
 constexpr std::uint32_t kSeedBytes = 5;
 constexpr std::uint32_t kPlayBytes = 9;
 constexpr std::uint8_t kDailyFlag = 0x01;
 constexpr std::uint8_t kHelpedFlag = 0x01;
 constexpr std::uint8_t kRestartedFlag = 0x02;
+constexpr std::uint8_t kCountedFlag = 0x01;
+constexpr std::uint8_t kMovedFlag = 0x02;
+constexpr std::uint8_t kWonFlag = 0x04;
+constexpr std::uint8_t kAbandonedFlag = 0x08;
+constexpr std::uint8_t kTallyHelpedFlag = 0x10;
+constexpr std::uint8_t kTallyFlags = kCountedFlag | kMovedFlag | kWonFlag | kAbandonedFlag | kTallyHelpedFlag;
+
+std::uint8_t tallyFlags(const GameTally& t) {
+    return static_cast<std::uint8_t>((t.counted ? kCountedFlag : 0) | (t.moved ? kMovedFlag : 0) |
+                                     (t.won ? kWonFlag : 0) | (t.abandoned ? kAbandonedFlag : 0) |
+                                     (t.helped ? kTallyHelpedFlag : 0));
+}
 
 std::uint8_t extrasBytes[kMaxExtrasBytes];
 
@@ -299,6 +312,9 @@ bool writeGameExtras(FileHandle file, const GameExtras& extras) {
     out.u32(static_cast<std::uint32_t>(extras.playedMs >> 32));
     out.u8(static_cast<std::uint8_t>((extras.helped ? kHelpedFlag : 0) |
                                      (extras.restarted ? kRestartedFlag : 0)));
+    out.endSection(body);
+    body = out.beginSection(kTallyTag);
+    out.u8(tallyFlags(extras.tally));
     out.endSection(body);
     finishHead(extrasBytes, out.at);
     return FilePort::write(file, extrasBytes, out.at);
@@ -433,6 +449,7 @@ bool parseGameExtras(const std::uint8_t* bytes, std::uint64_t size, const GameRe
     const Size cells = {record.bytes[kRecordWideAt], record.bytes[kRecordHighAt]};
     Reader in{bytes, length, kExtensionHeadBytes};
     bool playSeen = false;
+    bool tallySeen = false;
     bool accepted = true;
     while (accepted && in.at < length) {
         const std::uint8_t* tag = nullptr;
@@ -456,6 +473,16 @@ bool parseGameExtras(const std::uint8_t* bytes, std::uint64_t size, const GameRe
             out.playedMs = readU32(body) | std::uint64_t{readU32(body + 4)} << 32;
             out.helped = (body[8] & kHelpedFlag) != 0;
             out.restarted = (body[8] & kRestartedFlag) != 0;
+        } else if (std::memcmp(tag, kTallyTag, 4) == 0) {
+            accepted = !tallySeen && bodyBytes == 1 && (body[0] & ~kTallyFlags) == 0;
+            tallySeen = true;
+            // The board's size is the record's; the tally takes it when the game does.
+            const std::uint8_t flags = accepted ? body[0] : 0;
+            out.tally.counted = (flags & kCountedFlag) != 0;
+            out.tally.moved = (flags & kMovedFlag) != 0;
+            out.tally.won = (flags & kWonFlag) != 0;
+            out.tally.abandoned = (flags & kAbandonedFlag) != 0;
+            out.tally.helped = (flags & kTallyHelpedFlag) != 0;
         }
         // A section of a later version is passed over: what this version knows still loads.
     }

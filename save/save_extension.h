@@ -24,9 +24,10 @@ constexpr std::uint32_t kMaxExtensionBytes = kExtensionHeadBytes + kSectionHeadB
 // tied to the record by its CRC. Sections, in any order and each at most once: "SEED": the seed (4 bytes)
 // and flags (1: bit 0 daily), only when the seed is known; "SOLN": the solution's link bits, one byte per
 // board cell, only when known; "PLAY": the time played in ms (8) and flags (1: bit 0 helped, bit 1
-// restarted). Sections with other tags are passed over.
-constexpr std::uint32_t kMaxExtrasBytes =
-    kExtensionHeadBytes + kSectionHeadBytes + 5 + kSectionHeadBytes + kGridCells + kSectionHeadBytes + 9;
+// restarted); "TALY": what the player's records know of the game (1: bit 0 its start counted, bit 1 a move
+// made, bit 2 its win counted, bit 3 abandoned, bit 4 helped). Sections with other tags are passed over.
+constexpr std::uint32_t kMaxExtrasBytes = kExtensionHeadBytes + kSectionHeadBytes + 5 + kSectionHeadBytes +
+                                          kGridCells + kSectionHeadBytes + 9 + kSectionHeadBytes + 1;
 
 // A block as read, before anything of the game takes it: the loaded game's history (kept steps from ring
 // index 0) and its locks.

@@ -38,6 +38,7 @@ void TorvixApp::undo() {
             showLockToggled(taken.x, taken.y);
             break;
         case StepKind::TookOver:
+            pauseClock();
             crossToOtherGame(false);
             showRebuiltPosition(true);
             break;
@@ -63,6 +64,7 @@ void TorvixApp::redo() {
             showLockToggled(replayed.x, replayed.y);
             break;
         case StepKind::GaveWay:
+            pauseClock();
             crossToOtherGame(true);
             showRebuiltPosition(true);
             break;
@@ -83,6 +85,7 @@ void TorvixApp::restart() {
         recordStep({StepKind::Restart, 0, 0, 0});
     }
     // Seed and solution stay; the clock starts over, and the game is marked for good as restarted.
+    pauseClock();
     GameExtras& extras = currentExtras();
     extras.playedMs = 0;
     extras.restarted = true;
@@ -127,6 +130,7 @@ void TorvixApp::showRebuiltPosition(bool otherGame) {
     flushDirtyTiles();
     setTitleStatus(TitleStatus::None);
     updateMoveCounter();
+    updateClock();
     render(false);
 }
 

@@ -1,5 +1,5 @@
 // Clicks, commands, timers, the title suffix and the move counter: the game's side of the window.
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <cwchar>
 #include <iterator>
@@ -8,6 +8,7 @@
 #include "core/generator.h"
 #include "core/history.h"
 #include "core/power.h"
+#include "core/puzzle_code.h"
 #include "render/game_steps.h"
 #include "render/tile_drawing.h"
 #include "save/save_file.h"
@@ -29,6 +30,8 @@ const wchar_t* suffixOf(TitleStatus status) {
             return L" - loaded";
         case TitleStatus::LoadFailed:
             return L" - load failed";
+        case TitleStatus::Solved:
+            return kTitleSolved;
         case TitleStatus::None:
             break;
     }
@@ -62,6 +65,7 @@ bool TorvixApp::cellAtPoint(int x, int y, BoardCell& cell) const {
 void TorvixApp::clickCell(int column, int row, Turn turn) {
     recordStep({turn == Turn::Clockwise ? StepKind::Turn : StepKind::TurnBack,
                 static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row), 0});
+    countFirstMove();
     playTurn(column, row, turn, 1);
 }
 
@@ -94,7 +98,10 @@ void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     changed.add(column, row);
     render(changed);
     changed = settleTurnedTile(column, row);
+    // The first move starts the clock, the win stops it.
+    updateClock();
     if (board.solved) {
+        recordWin();
         render(true);
         WindowSystem::sleepMs(kWinPauseMs);
         if (soundOn) {
@@ -118,7 +125,7 @@ void TorvixApp::setTitleStatus(TitleStatus status) {
     if (status == titleStatus) return;
     titleStatus = status;
     if (!hwnd) return;
-    wchar_t title[32] = L"Torvix";
+    wchar_t title[128] = L"Torvix";
     std::wcsncat(title, suffixOf(status), std::size(title) - std::wcslen(title) - 1);
     WindowSystem::setTitle(hwnd, title);
 }
@@ -126,9 +133,15 @@ void TorvixApp::setTitleStatus(TitleStatus status) {
 void TorvixApp::updateMoveCounter() {
     if (board.moveCount == shownMoves) return;
     shownMoves = board.moveCount;
-    wchar_t text[16];
     std::uint32_t shown = shownMoves < kLargestShownMoveCount ? shownMoves : kLargestShownMoveCount;
-    std::swprintf(text, std::size(text), L"Moves: %u", static_cast<unsigned>(shown));
+    // to_chars rather than swprintf: the mingw runtime's wide printf and its float formatting would add
+    // some 20 KB to an exe that only ever prints this one number.
+    char digits[10];
+    char* digitsEnd = std::to_chars(std::begin(digits), std::end(digits), shown).ptr;
+    wchar_t text[16] = L"Moves: ";
+    wchar_t* out = text + std::wcslen(text);
+    for (const char* digit = digits; digit != digitsEnd; ++digit) *out++ = static_cast<wchar_t>(*digit);
+    *out = L'\0';
     setMoveCounterText(text);
 }
 
@@ -141,7 +154,8 @@ void TorvixApp::newGame() {
 }
 
 bool TorvixApp::newGameFromSeed(std::uint32_t seed, std::uint8_t wide, std::uint8_t high, bool daily) {
-    const Point fits = maxBoardTiles();
+    // With large boards on, any size a board can have.
+    const Point fits = largeBoards ? Point{kMaxBoardTiles, kMaxBoardTiles} : maxBoardTiles();
     // A smaller board would be another puzzle, so a size that does not fit is refused rather than cut.
     if (wide < kMinBoardTiles || high < kMinBoardTiles || wide > kMaxBoardTiles || high > kMaxBoardTiles ||
         wide > fits.x || high > fits.y)
@@ -156,6 +170,8 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     const bool replacing = !board.solved;
     setTitleStatus(TitleStatus::None);
     if (!recreateBoardBitmap()) return false;
+    pauseClock();
+    abandonGame();
     writeSettings(kNoFile);
     // Before the board is drawn, so that no tile of the new game shows the old game's lock.
     clearLocks();
@@ -172,6 +188,7 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     made.daily = daily;
     dealPuzzle(seed, made);
     startHistory(replacing, made);
+    updateClock();
     return true;
 }
 
@@ -189,6 +206,7 @@ void TorvixApp::onCommand(unsigned id) {
             WindowSystem::destroyWindow(hwnd);
             break;
         case CMD_START_GAME:
+            if (startRequestedPuzzle()) break;
             newGame();
             render(false);
             break;
@@ -214,11 +232,17 @@ void TorvixApp::onCommand(unsigned id) {
             writeSettings(kNoFile);
             break;
         case CMD_NEW:
-            WindowSystem::runModalDialog(hwnd, kSettingsDialogId, gameSettingsDialogProcedure,
-                                         reinterpret_cast<LParam>(this));
+            runDialog(kSettingsDialogId, gameSettingsDialogProcedure, reinterpret_cast<LParam>(this));
             break;
         case CMD_ABOUT:
-            WindowSystem::runModalDialog(hwnd, kAboutDialogId, aboutDialogProcedure, 0);
+            runDialog(kAboutDialogId, aboutDialogProcedure, 0);
+            break;
+        case CMD_STATISTICS:
+            runDialog(kStatisticsDialogId, statisticsDialogProcedure, reinterpret_cast<LParam>(this));
+            break;
+        case CMD_SHOW_TIMER:
+            setShowTimer(!showTimer);
+            writePlayerFile();
             break;
         case CMD_UNDO:
             undo();
@@ -231,6 +255,16 @@ void TorvixApp::onCommand(unsigned id) {
             break;
         case CMD_UNLOCK_ALL:
             unlockAll();
+            break;
+        case CMD_COPY_CODE:
+            copyPuzzleCode();
+            break;
+        case CMD_NEW_FROM_CODE:
+            WindowSystem::runModalDialog(hwnd, kCodeDialogId, puzzleCodeDialogProcedure,
+                                         reinterpret_cast<LParam>(this));
+            break;
+        case CMD_DAILY:
+            startDailyPuzzle();
             break;
     }
 }
@@ -258,6 +292,9 @@ void TorvixApp::onTimer(unsigned id) {
             break;
         case TIMER_SPIN:
             spinRandomTile();
+            break;
+        case TIMER_CLOCK:
+            onClockTick();
             break;
     }
 }

@@ -55,6 +55,9 @@ std::int32_t TorvixApp::initialize() {
 
     WindowSystem::setMenuCheck(hwnd, CMD_SOUND, soundOn);
     setColourBlind(colourBlind);
+    // The menu comes with the timer's item on the bar.
+    if (!showTimer) setShowTimer(false);
+    WindowSystem::setMenuCheck(hwnd, CMD_SHOW_TIMER, showTimer);
     setIntegerScaling(integerScaling);
     clickSound = findSound(L"CLICK");
     victorySound = findSound(L"VICTORY");
@@ -68,6 +71,7 @@ std::int32_t TorvixApp::initialize() {
     SendMessageW(hwnd, WM_COMMAND, CMD_START_GAME, 0);
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
+    reportStartRefusal();
     return S_OK;
 }
 

@@ -1,4 +1,5 @@
-// The About and Game Settings dialogs: what each does with its messages, through the window system.
+// The About, Game Settings and Statistics dialogs: what each does with its messages, through the window
+// system.
 #include "win/dialogs.h"
 
 #include <cassert>
@@ -121,6 +122,36 @@ bool gameSettingsDialogProcedure(WindowHandle dialog, unsigned message, WParam w
             if (notification(wParam) == kEditLostFocus)
                 return clampLeftField(dialog, static_cast<int>(commandId(wParam)));
             return false;
+    }
+    return false;
+}
+
+bool statisticsDialogProcedure(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam) {
+    if (message == Msg::kInitDialog) {
+        auto* app = reinterpret_cast<TorvixApp*>(lParam);
+        assert(app && "the statistics dialog is opened for a TorvixApp");
+        WindowSystem::setUserData(dialog, app);
+        WindowSystem::setControlText(dialog, DialogItem::kRecordsText, app->statisticsText());
+        // The first tab stop is Close, so Enter closes at once, as in the other dialogs.
+        return true;
+    }
+    if (message != Msg::kCommand) return false;
+    switch (commandId(wParam)) {
+        case DialogItem::kOk:
+        case DialogItem::kCancel:
+            WindowSystem::endDialog(dialog, static_cast<int>(commandId(wParam)));
+            return true;
+        case DialogItem::kResetRecords: {
+            TorvixApp* app = dialogApp(dialog);
+            if (!app) return false;
+            if (WindowSystem::confirm(dialog,
+                                      L"Reset every record of every board size? This cannot be undone.",
+                                      L"Reset statistics")) {
+                app->resetPlayerRecords();
+                WindowSystem::setControlText(dialog, DialogItem::kRecordsText, app->statisticsText());
+            }
+            return true;
+        }
     }
     return false;
 }

@@ -1,11 +1,11 @@
-// The About and Game Settings dialog procedures, written against the window system.
+// The About, Game Settings and Statistics dialog procedures, written against the window system.
 #pragma once
 
 #include <cstdint>
 
 #include "win/window_types.h"
 
-// Control ids of the two dialog templates; the resource script uses the same numbers.
+// Control ids of the dialog templates; the resource script uses the same numbers.
 namespace DialogItem {
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
@@ -13,6 +13,9 @@ constexpr int kWidthUpDown = 1000;
 constexpr int kWidthEdit = 1005;
 constexpr int kHeightEdit = 1006;
 constexpr int kHeightUpDown = 1007;
+constexpr int kRecordsText = 1010;
+constexpr int kResetRecords = 1011;
+constexpr int kCodeEdit = 1010;
 }  // namespace DialogItem
 
 // The notification an edit control sends when it loses the keyboard focus (EN_KILLFOCUS).
@@ -25,3 +28,8 @@ std::uint32_t clampBoardSide(std::uint32_t typed, std::uint32_t largest);
 bool aboutDialogProcedure(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);
 // Opened with the TorvixApp as its parameter; writes the chosen size into the board and starts a game.
 bool gameSettingsDialogProcedure(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);
+// Opened with the TorvixApp as its parameter; shows its records, and Reset clears them once confirmed.
+bool statisticsDialogProcedure(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);
+// Opened with the TorvixApp as its parameter; OK starts the puzzle of the code typed, or says why it cannot
+// and stays open.
+bool puzzleCodeDialogProcedure(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);

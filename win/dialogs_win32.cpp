@@ -82,6 +82,14 @@ void editText(WindowHandle dialog, int editId, wchar_t* text, int capacity) {
     GetDlgItemTextW(dialog, editId, text, capacity);
 }
 
+void setControlText(WindowHandle dialog, int controlId, const wchar_t* text) {
+    SetDlgItemTextW(dialog, controlId, text);
+}
+
+bool confirm(WindowHandle owner, const wchar_t* text, const wchar_t* caption) {
+    return MessageBoxW(owner, text, caption, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) == IDOK;
+}
+
 LResult sendToOwner(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam) {
     return SendMessageW(GetParent(dialog), message, wParam, lParam);
 }

@@ -222,7 +222,10 @@ void TorvixApp::setIntegerScaling(bool on) {
 
 void TorvixApp::onSize(int clientWidth, int clientHeight) {
     // Minimised: the layout and the target keep the last size anyone saw, until the window shows again.
+    const bool wasHidden = clientHidden;
     clientHidden = clientWidth <= 0 || clientHeight <= 0;
+    // The clock does not count for a minimised window.
+    if (clientHidden != wasHidden) updateClock();
     if (clientHidden) return;
     clientHeightSeen = clientHeight;
     computeLayout(clientWidth, clientHeight);

@@ -3,12 +3,13 @@
 #include "win/win32.h"
 #include "win/window_proc_win32.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int) {
     HeapSetInformation(nullptr, HeapEnableTerminationOnCorruption, nullptr, 0);
     if (FAILED(CoInitialize(nullptr))) return 0;
     {
         TorvixApp app;
         theApp = &app;
+        app.startRequest = readCommandLine(arguments);
         if (SUCCEEDED(app.initialize())) {
             // Resources of the program's own image live as long as the process; nothing to free.
             HACCEL accelerators =

@@ -57,7 +57,11 @@ bool TorvixApp::writeSettings(FileHandle file) {
 }
 
 bool TorvixApp::saveGame() {
-    return FilePort::findDocuments() && replaceSaveFile(currentSettings(*this), true);
+    // The time saved is the time played up to now.
+    pauseClock();
+    const bool saved = FilePort::findDocuments() && replaceSaveFile(currentSettings(*this), true);
+    updateClock();
+    return saved;
 }
 
 bool TorvixApp::loadGame() {
@@ -77,6 +81,8 @@ bool TorvixApp::loadGame() {
 void TorvixApp::applyLoadedGame(const LoadedGame& loaded) {
     // A game in progress can be taken back; a won one cannot.
     const bool replacing = !board.solved;
+    pauseClock();
+    abandonGame();
     applySettings(loaded.settings);
     applyGameRecord(loaded.record);
     // The loaded game's locks before its tiles are drawn, so that they are drawn once, as they are.
@@ -98,6 +104,7 @@ void TorvixApp::applyLoadedGame(const LoadedGame& loaded) {
     } else {
         startHistory(replacing, loaded.saved.game.extras);
     }
+    updateClock();
 }
 
 bool TorvixApp::readPlayerFile() {

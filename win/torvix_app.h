@@ -12,6 +12,8 @@
 #include "save/file_port.h"
 #include "sound/audio_target.h"
 #include "win/board_cursor.h"
+#include "win/window_system.h"
+#include "win/command_line.h"
 #include "win/window_types.h"
 
 struct Settings;
@@ -41,8 +43,10 @@ constexpr std::uint32_t kDefaultDpi = 96;
 constexpr std::uint32_t kNothingShown = 0xFFFFFFFF;
 
 // What the title says after "Torvix": the outcome of the last Save or Load, until a change the save file does
-// not hold yet.
-enum class TitleStatus : std::uint8_t { None, Saved, SaveFailed, Loaded, LoadFailed };
+// not hold yet; or, once the game is won, how it was won.
+enum class TitleStatus : std::uint8_t { None, Saved, SaveFailed, Loaded, LoadFailed, Solved };
+// The win's suffix, " - solved in N moves (par P), m:ss", written at each win.
+extern const wchar_t* const kTitleSolved;
 
 class TorvixApp {
   public:
@@ -72,6 +76,20 @@ class TorvixApp {
     bool newGameFromSeed(std::uint32_t seed, std::uint8_t wide, std::uint8_t high, bool daily = false);
     bool recreateBoardBitmap();
     void onCommand(unsigned id);
+    // Puzzle codes. Starts the puzzle of `code` at its size and shows it, and returns null; or, with nothing
+    // changed, returns the sentence that says why not: a size larger than the screen holds while large
+    // boards are off, or a board that could not be made.
+    const wchar_t* startPuzzle(const PuzzleCode& code, bool daily = false);
+    // The puzzle of today in UTC, or a message that says why it cannot be played here.
+    void startDailyPuzzle();
+    void copyPuzzleCode();
+    // Greys "Copy puzzle code" for a game without a code (one of an older save); run as the menu opens.
+    void updateCodeMenu();
+    // The first game of the run, for CMD_START_GAME: true when it was the puzzle the command line asked
+    // for; otherwise the reason it was not played waits for reportStartRefusal.
+    bool startRequestedPuzzle();
+    // Once the window shows: why the command line's puzzle was not played, if it was not.
+    void reportStartRefusal();
     // The history: each does nothing when it has nothing to do.
     void undo();
     void redo();
@@ -86,6 +104,29 @@ class TorvixApp {
     bool onKeyDown(unsigned key, unsigned repeats);
     // The mouse takes over from the keyboard: the outline goes until the next arrow key.
     void hideCursor();
+
+    // The time played. It counts from a game's first move to its win while the window is active and shown
+    // and no dialog is open; each game keeps its own in its extras.
+    void onActivate(bool active);
+    // Runs a modal dialog, the clock stopped while it is open.
+    void runDialog(int templateId, WindowSystem::DialogProcedure procedure, LParam parameter);
+    // The timer's item on the menu bar or off it, and its check mark; the time counts on either way.
+    void setShowTimer(bool on);
+    // The time so far goes to the game on the board: before anything takes that game away or sets its time.
+    void pauseClock();
+    // Whether the clock counts now, and the bar's text for it; after anything that may change either.
+    void updateClock();
+    // The tick timer: the bar's text, and the next tick.
+    void onClockTick();
+
+    // The records: a game's first move counts its start, a win its win; New and Load abandon the game on
+    // the board. Each change is written to the player's file.
+    void countFirstMove();
+    void recordWin();
+    void abandonGame();
+    void resetPlayerRecords();
+    // The Statistics dialog's text: every size played, the board's size first.
+    const wchar_t* statisticsText();
 
     // Geometry, in device pixels.
     Point maxBoardTiles() const;
@@ -161,11 +202,19 @@ class TorvixApp {
     // The records, and the options as last read or written.
     PlayerData player;
     TitleStatus titleStatus = TitleStatus::None;
+    // What the command line asked for; taken by the first game.
+    StartRequest startRequest;
+    const wchar_t* startRefusal = nullptr;
+    // Room for a refusal that names sizes.
+    wchar_t refusalText[200] = {};
     std::uint32_t shownMoves = kNothingShown;
     // What the device holds and what the next frame may do with the target's picture.
     DeviceState device;
     // The factory and every device object; made by initialize.
     std::unique_ptr<Direct2DObjects, Direct2DObjectsDeleter> d2d;
+    // The window has the activation, and whether one of the game's dialogs is open.
+    bool windowActive = false;
+    bool dialogOpen = false;
     BoardCursor cursor;
     AudioTarget audio;
     SoundResource clickSound = {nullptr, 0};
@@ -218,6 +267,20 @@ class TorvixApp {
     void fitAfterRestore();
     // The counter's text, with the client height kept when it makes the menu bar wrap or unwrap.
     void setMoveCounterText(const wchar_t* text);
+    // After a change of the menu bar: the client height it had before, given back when the bar took or gave
+    // a line.
+    void keepClientHeight(int before);
+    bool clockShouldRun() const;
+    // The time played goes on the bar when its shown second changed.
+    void showPlayedTime();
+    void armClockTick();
+    // The clock adds time to the current game's extras from clockSince on while it runs; the tick timer is
+    // set while it runs too.
+    bool clockRunning = false;
+    bool clockTicking = false;
+    std::uint64_t clockSince = 0;
+    // The bar's item starts as "0:00".
+    std::uint64_t shownSeconds = 0;
 };
 
 // The one application object, for the tile copies that reach its bitmaps.

@@ -22,6 +22,11 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
             onPaint(WindowSystem::beginPaint(hwnd));
             WindowSystem::endPaint(hwnd);
             return 0;
+        case Msg::kActivate:
+            // Minimised windows are told they are active too; the clock does not count for them.
+            onActivate(lowWord(wParam) != 0 && highWord(wParam) == 0);
+            // The system's handling gives the window the keyboard focus.
+            return WindowSystem::defaultHandling(window, message, wParam, lParam);
         case Msg::kGetMinMaxInfo:
             onGetMinMaxInfo(*reinterpret_cast<MinMaxInfo*>(lParam));
             return 0;
@@ -44,6 +49,11 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
                 case CMD_RESTART:
                 case CMD_UNLOCK_ALL:
                 case CMD_COLOUR_BLIND:
+                case CMD_SHOW_TIMER:
+                case CMD_STATISTICS:
+                case CMD_COPY_CODE:
+                case CMD_NEW_FROM_CODE:
+                case CMD_DAILY:
                     onCommand(id);
                     return 0;
             }
@@ -51,6 +61,7 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
         }
         case Msg::kInitMenuPopup:
             updateHistoryMenu();
+            updateCodeMenu();
             return 0;
         case Msg::kTimer:
             onTimer(static_cast<unsigned>(wParam));

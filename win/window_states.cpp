@@ -29,6 +29,10 @@ void TorvixApp::fitAfterRestore() {
 void TorvixApp::setMoveCounterText(const wchar_t* text) {
     const int before = clientHeightSeen;
     WindowSystem::setMenuText(hwnd, CMD_MOVES, text);
+    keepClientHeight(before);
+}
+
+void TorvixApp::keepClientHeight(int before) {
     // A longer counter can wrap the menu bar onto another line, which it takes from the client area (the
     // size message comes before the text call returns), and a shorter one can give the line back. One
     // move of the same width restores the client height, so the whole board stays in view; the width is

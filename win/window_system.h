@@ -20,6 +20,10 @@ bool isMaximised(WindowHandle window);
 
 void setTitle(WindowHandle window, const wchar_t* text);
 void setMenuText(WindowHandle window, unsigned commandId, const wchar_t* text);
+// A right-justified command item of the menu bar put in before the item `beforeId`, or taken off the bar;
+// both redraw the bar. Taking off an item that is not there does nothing.
+void insertMenuBarItem(WindowHandle window, unsigned commandId, unsigned beforeId, const wchar_t* text);
+void removeMenuBarItem(WindowHandle window, unsigned commandId);
 void setMenuCheck(WindowHandle window, unsigned commandId, bool checked);
 // Greys a menu item, or makes it choosable again.
 void setMenuEnabled(WindowHandle window, unsigned commandId, bool enabled);
@@ -33,9 +37,17 @@ void invalidateRect(WindowHandle window, const Rect& area);
 Rect beginPaint(WindowHandle window);
 void endPaint(WindowHandle window);
 void sleepMs(unsigned ms);
+// Milliseconds of a clock that only goes forward, from an arbitrary start.
+std::uint64_t tickMs();
 // Whether Shift was held when the key message being handled was sent.
 bool shiftDown();
 void destroyWindow(WindowHandle window);
+// Puts the text on the clipboard as the only thing there; false when the clipboard could not take it.
+bool copyText(WindowHandle owner, const wchar_t* text);
+// A message box over `owner` (the window or a dialog) with an OK button; returns when it is closed.
+void showMessage(WindowHandle owner, const wchar_t* text);
+// The time now, in seconds since 1970-01-01 UTC.
+std::int64_t unixTime();
 LResult defaultHandling(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
 
 // Dialogs. A procedure answers true for a message it handled, false for the system's default handling.
@@ -50,6 +62,9 @@ void setUpDownRange(WindowHandle dialog, int upDownId, int low, int high);
 void setUpDownPosition(WindowHandle dialog, int upDownId, int position);
 // The edit's text, cut to `capacity` - 1 characters and always terminated.
 void editText(WindowHandle dialog, int editId, wchar_t* text, int capacity);
+void setControlText(WindowHandle dialog, int controlId, const wchar_t* text);
+// A question over `owner` with OK and Cancel, Cancel the default; true for OK.
+bool confirm(WindowHandle owner, const wchar_t* text, const wchar_t* caption);
 // Delivered before it returns.
 LResult sendToOwner(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam);
 

@@ -2,6 +2,9 @@
 #include "win/window_system.h"
 
 #include <cstddef>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
 
 #include "win/win32.h"
 
@@ -9,11 +12,12 @@ static_assert(sizeof(Rect) == sizeof(RECT) && offsetof(Rect, right) == offsetof(
 static_assert(sizeof(MinMaxInfo) == sizeof(MINMAXINFO) &&
               offsetof(MinMaxInfo, minTrackSize) == offsetof(MINMAXINFO, ptMinTrackSize));
 static_assert(Msg::kCreate == WM_CREATE && Msg::kDestroy == WM_DESTROY && Msg::kSize == WM_SIZE &&
-              Msg::kPaint == WM_PAINT && Msg::kEraseBackground == WM_ERASEBKGND &&
-              Msg::kGetMinMaxInfo == WM_GETMINMAXINFO && Msg::kDisplayChange == WM_DISPLAYCHANGE &&
-              Msg::kCommand == WM_COMMAND && Msg::kTimer == WM_TIMER &&
-              Msg::kLeftButtonDown == WM_LBUTTONDOWN && Msg::kSizing == WM_SIZING &&
-              Msg::kExitSizeMove == WM_EXITSIZEMOVE && Msg::kDpiChanged == WM_DPICHANGED);
+              Msg::kActivate == WM_ACTIVATE && Msg::kPaint == WM_PAINT &&
+              Msg::kEraseBackground == WM_ERASEBKGND && Msg::kGetMinMaxInfo == WM_GETMINMAXINFO &&
+              Msg::kDisplayChange == WM_DISPLAYCHANGE && Msg::kCommand == WM_COMMAND &&
+              Msg::kTimer == WM_TIMER && Msg::kLeftButtonDown == WM_LBUTTONDOWN &&
+              Msg::kSizing == WM_SIZING && Msg::kExitSizeMove == WM_EXITSIZEMOVE &&
+              Msg::kDpiChanged == WM_DPICHANGED);
 static_assert(Msg::kRightButtonDown == WM_RBUTTONDOWN && Msg::kInitMenuPopup == WM_INITMENUPOPUP &&
               Msg::kMiddleButtonDown == WM_MBUTTONDOWN && kShiftHeld == MK_SHIFT);
 static_assert(Msg::kKeyDown == WM_KEYDOWN && Key::kReturn == VK_RETURN && Key::kSpace == VK_SPACE &&
@@ -86,6 +90,21 @@ void setMenuText(WindowHandle window, unsigned commandId, const wchar_t* text) {
     DrawMenuBar(window);
 }
 
+void insertMenuBarItem(WindowHandle window, unsigned commandId, unsigned beforeId, const wchar_t* text) {
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+    item.fType = MFT_STRING | MFT_RIGHTJUSTIFY;
+    item.wID = commandId;
+    item.dwTypeData = const_cast<wchar_t*>(text);
+    InsertMenuItemW(GetMenu(window), beforeId, FALSE, &item);
+    DrawMenuBar(window);
+}
+
+void removeMenuBarItem(WindowHandle window, unsigned commandId) {
+    if (RemoveMenu(GetMenu(window), commandId, MF_BYCOMMAND)) DrawMenuBar(window);
+}
+
 void setMenuCheck(WindowHandle window, unsigned commandId, bool checked) {
     MENUITEMINFOW item{};
     item.cbSize = sizeof item;
@@ -120,9 +139,40 @@ void endPaint(WindowHandle window) { EndPaint(window, &paintState); }
 
 void sleepMs(unsigned ms) { Sleep(ms); }
 
+std::uint64_t tickMs() { return GetTickCount64(); }
+
 bool shiftDown() { return GetKeyState(VK_SHIFT) < 0; }
 
 void destroyWindow(WindowHandle window) { DestroyWindow(window); }
+
+bool copyText(WindowHandle owner, const wchar_t* text) {
+    const std::size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) return false;
+    void* copy = GlobalLock(memory);
+    if (!copy) {
+        GlobalFree(memory);
+        return false;
+    }
+    std::memcpy(copy, text, bytes);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(owner)) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    // Once the clipboard has taken the memory it is the clipboard's to free.
+    const bool taken = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!taken) GlobalFree(memory);
+    return taken;
+}
+
+void showMessage(WindowHandle owner, const wchar_t* text) {
+    MessageBoxW(owner, text, L"Torvix", MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::int64_t unixTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 LResult defaultHandling(WindowHandle window, unsigned message, WParam wParam, LParam lParam) {
     return DefWindowProcW(window, message, wParam, lParam);

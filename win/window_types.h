@@ -39,6 +39,7 @@ namespace Msg {
 constexpr unsigned kCreate = 0x0001;
 constexpr unsigned kDestroy = 0x0002;
 constexpr unsigned kSize = 0x0005;
+constexpr unsigned kActivate = 0x0006;
 constexpr unsigned kPaint = 0x000F;
 constexpr unsigned kEraseBackground = 0x0014;
 constexpr unsigned kGetMinMaxInfo = 0x0024;
@@ -97,13 +98,22 @@ enum CommandId : unsigned {
     CMD_REDO = 32780,
     CMD_RESTART = 32781,
     CMD_UNLOCK_ALL = 32782,
+    CMD_SHOW_TIMER = 32790,
+    // The time played, a right-justified item of the menu bar left of the move counter.
+    CMD_TIMER = 32791,
+    CMD_STATISTICS = 32792,
     CMD_COLOUR_BLIND = 32810,
+    CMD_COPY_CODE = 32830,
+    CMD_NEW_FROM_CODE = 32831,
+    CMD_DAILY = 32832,
 };
 
 enum TimerId : unsigned {
     TIMER_GLOW = 1,
     TIMER_IDLE = 2,
     TIMER_SPIN = 3,
+    // While the time played counts: due when its shown second changes.
+    TIMER_CLOCK = 4,
 };
 
 constexpr unsigned kGlowMs = 250;
@@ -114,6 +124,8 @@ constexpr unsigned kWinPauseMs = 250;
 constexpr int kMenuId = 109;
 constexpr int kAboutDialogId = 103;
 constexpr int kSettingsDialogId = 132;
+constexpr int kStatisticsDialogId = 140;
+constexpr int kCodeDialogId = 141;
 constexpr int kTileSheetId = 130;
 constexpr int kIconId = 134;
 // The menu's keys, numbered after the menu they stand for.

@@ -28,6 +28,7 @@
 //   watch                   keep a handle to the main window's process, so that its exit code can be read
 //                           once it has ended
 //   exitcode                the watched process: whether it has ended and, if so, its exit code
+//   clipboard               the text on the clipboard (CF_UNICODETEXT), with whether there is any
 //   quit                    end the driver
 // Every answer is one line: {"ok":true,...} or {"ok":false,"error":"..."}.
 #include <windows.h>
@@ -417,6 +418,21 @@ std::string run(const std::string& line) {
     if (verb == "version") {
         splitWords(line, 1, rest);
         return versionInfo(toWide(rest));
+    }
+
+    if (verb == "clipboard") {
+        if (!OpenClipboard(nullptr))
+            return failure("OpenClipboard failed: " + std::to_string(GetLastError()));
+        std::string out = "{\"ok\":true,\"found\":false}";
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+                out = "{\"ok\":true,\"found\":true,\"text\":" +
+                      jsonString(toUtf8(text, static_cast<int>(std::wcslen(text)))) + "}";
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+        return out;
     }
 
     if (verb == "exitcode") {

@@ -14,7 +14,7 @@ reads what the screen shows, harness/case.py holds what every case shares; the c
 module per subsystem, and every test class there is found by name.
 
 A new case: subclass GameTestCase in a module of cases/, call self.start_game() (screen=(w, h),
-capture_sound=True), drive the game through the session -- read_board() for what the board shows, click() for
+capture_sound=True, and code=... from harness/codes.py when the case needs a board of some kind), drive the game through the session -- read_board() for what the board shows, click() for
 real mouse clicks at screen points, command() for menu commands, wait_menu_text() for the move counter,
 save_file() for the save file -- check with the GameAssertions helpers, and list the class as a group in
 tests/e2e/CMakeLists.txt.
@@ -68,6 +68,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--exe", type=Path, default=os.environ.get("TORVIX_EXE"))
     parser.add_argument("--driver", type=Path, default=os.environ.get("TORVIX_E2E_DRIVER"))
+    parser.add_argument("--codes", type=Path, default=os.environ.get("TORVIX_E2E_CODES"),
+                        help="the puzzles of codes (torvix_e2e_codes.exe); by default beside the driver")
     parser.add_argument("--work", type=Path, default=os.environ.get("TORVIX_E2E_WORK"))
     parser.add_argument("--objdump", default="x86_64-w64-mingw32-objdump")
     parser.add_argument("--prepare-template", action="store_true", help="only make (or check) the template prefix")
@@ -86,7 +88,8 @@ def main():
         return 0
     if options.exe is None or options.driver is None:
         parser.error("--exe and --driver are required")
-    wine.CONFIG = Config(options.exe.resolve(), options.driver.resolve(), work, options.objdump)
+    codes = (options.codes or options.driver.parent / "torvix_e2e_codes.exe").resolve()
+    wine.CONFIG = Config(options.exe.resolve(), options.driver.resolve(), work, options.objdump, codes)
     signal.signal(signal.SIGTERM, wine.on_terminate)
     signal.signal(signal.SIGINT, wine.on_terminate)
     signal.signal(signal.SIGALRM, wine.on_alarm)

@@ -173,7 +173,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     require(back.seedKnown == held.seedKnown && back.seed == held.seed && back.daily == held.daily &&
                 back.solutionKnown == held.solutionKnown && back.playedMs == held.playedMs &&
                 back.helped == held.helped && back.restarted == held.restarted &&
-                std::memcmp(back.solution, held.solution, sizeof held.solution) == 0,
+                std::memcmp(back.solution, held.solution, sizeof held.solution) == 0 &&
+                back.tally.counted == held.tally.counted && back.tally.moved == held.tally.moved &&
+                back.tally.won == held.tally.won && back.tally.abandoned == held.tally.abandoned &&
+                back.tally.helped == held.tally.helped,
             "a save's own extras do not come back");
 
     // Undo replays the history from its base: it must give the board the load showed.

@@ -375,6 +375,8 @@ void giveExtras() {
     extras.playedMs = 0x123456789;
     extras.helped = true;
     extras.restarted = false;
+    // Every mark but one, so that a mark read as another shows.
+    extras.tally = {0, 0, true, true, false, true, true};
 }
 
 LoadedGame loadedGame;
@@ -390,7 +392,10 @@ bool readWhole(const Bytes& file) {
 bool sameExtras(const GameExtras& a, const GameExtras& b) {
     return a.seed == b.seed && a.seedKnown == b.seedKnown && a.daily == b.daily &&
            a.solutionKnown == b.solutionKnown && a.playedMs == b.playedMs && a.helped == b.helped &&
-           a.restarted == b.restarted && std::memcmp(a.solution, b.solution, sizeof a.solution) == 0;
+           a.restarted == b.restarted && std::memcmp(a.solution, b.solution, sizeof a.solution) == 0 &&
+           a.tally.counted == b.tally.counted && a.tally.moved == b.tally.moved &&
+           a.tally.won == b.tally.won && a.tally.abandoned == b.tally.abandoned &&
+           a.tally.helped == b.tally.helped;
 }
 
 TEST_F(SaveExtensionTest, TheExtrasComeBackFromBehindTheBlockAndAnOlderBlockHasNone) {
@@ -425,7 +430,8 @@ TEST_F(SaveExtensionTest, TheExtrasAreTakenOnlyWhenTheyCheckOutAndNeverTakeTheHi
     const std::size_t seedAt = at + 18 + 8;
     const std::size_t solutionAt = seedAt + 5 + 8;
     const std::size_t playAt = solutionAt + kCells + 8;
-    ASSERT_EQ(playAt + 9, saved.size());
+    const std::size_t tallyAt = playAt + 9 + 8;
+    ASSERT_EQ(tallyAt + 1, saved.size());
     struct Case {
         const char* name;
         std::function<void(Bytes&)> change;
@@ -459,6 +465,10 @@ TEST_F(SaveExtensionTest, TheExtrasAreTakenOnlyWhenTheyCheckOutAndNeverTakeTheHi
          byte(solutionAt + 7, static_cast<std::uint8_t>(saved[solutionAt + 7] | POWERED)), true, false, true},
         {"an unknown seed flag", byte(seedAt + 4, 3), true, false, true},
         {"an unknown play flag", byte(playAt + 8, 4), true, false, true},
+        {"an unknown tally mark", byte(tallyAt, 0x20), true, false, true},
+        {"the tally twice", section(tallyAt - 8, {'T', 'A', 'L', 'Y', 1, 0, 0, 0, 0}), true, false, true},
+        {"a tally two bytes long", section(tallyAt - 8, {'T', 'A', 'L', 'Y', 2, 0, 0, 0, 0, 0}), true, false,
+         true},
         {"the seed twice", section(playAt - 8, {'S', 'E', 'E', 'D', 5, 0, 0, 0, 1, 2, 3, 4, 0}), true, false,
          true},
         {"a seed one byte short", word(seedAt - 4, 4), true, false, true},

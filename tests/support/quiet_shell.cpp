@@ -39,6 +39,8 @@ std::uint32_t dpiForWindow(WindowHandle) { return 96; }
 bool isMaximised(WindowHandle) { return false; }
 void setTitle(WindowHandle, const wchar_t*) {}
 void setMenuText(WindowHandle, unsigned, const wchar_t*) {}
+void insertMenuBarItem(WindowHandle, unsigned, unsigned, const wchar_t*) {}
+void removeMenuBarItem(WindowHandle, unsigned) {}
 void setMenuCheck(WindowHandle, unsigned, bool) {}
 void setMenuEnabled(WindowHandle, unsigned, bool) {}
 void startTimer(WindowHandle, unsigned, unsigned) {}
@@ -48,12 +50,20 @@ void invalidateRect(WindowHandle, const Rect&) {}
 Rect beginPaint(WindowHandle) { return {0, 0, 0, 0}; }
 void endPaint(WindowHandle) {}
 void sleepMs(unsigned) {}
+// A clock that moves a quarter second at every look, so that the time played grows and its text changes.
+std::uint64_t tickMs() {
+    static std::uint64_t now = 0;
+    return now += 250;
+}
 // Held for every other Enter, so that keys turn tiles both ways.
 bool shiftDown() {
     static bool held = false;
     return held = !held;
 }
 void destroyWindow(WindowHandle) {}
+bool copyText(WindowHandle, const wchar_t*) { return true; }
+void showMessage(WindowHandle, const wchar_t*) {}
+std::int64_t unixTime() { return 0; }
 LResult defaultHandling(WindowHandle, unsigned, WParam, LParam) { return 0; }
 void runModalDialog(WindowHandle, int, DialogProcedure, LParam) {}
 void endDialog(WindowHandle, int) {}
@@ -64,6 +74,8 @@ void setUpDownPosition(WindowHandle, int, int) {}
 void editText(WindowHandle, int, wchar_t* text, int capacity) {
     if (capacity > 0) text[0] = L'\0';
 }
+void setControlText(WindowHandle, int, const wchar_t*) {}
+bool confirm(WindowHandle, const wchar_t*, const wchar_t*) { return true; }
 LResult sendToOwner(WindowHandle, unsigned, WParam, LParam) { return 0; }
 }  // namespace WindowSystem
 

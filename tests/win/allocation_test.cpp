@@ -1,5 +1,5 @@
 // Play allocates nothing but the playback threads' start records: a new game, hundreds of clicks, undo,
-// redo and restart, locks, a win, the celebration, a save and a load, with new counted.
+// redo and restart, locks, the clock, a win, the celebration, a save and a load, with new counted.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,6 +35,8 @@ std::uint32_t playAGame(TorvixApp& app, int clicks) {
     app.clickSound = app.victorySound = {kSound, sizeof kSound};
     counting = true;
     app.handleMessage(kWindow, Msg::kCommand, CMD_START_GAME, 0);
+    // The clock counts while the window is active; each look at the quiet clock moves it on.
+    app.handleMessage(kWindow, Msg::kActivate, 1, 0);
     // Clicks all over the board, the margins included, until it happens to be solved or the clicks run out.
     for (int i = 0; i < clicks && !board.solved; ++i) {
         int x = std::rand() % 1400, y = std::rand() % 700;
@@ -57,6 +59,15 @@ std::uint32_t playAGame(TorvixApp& app, int clicks) {
     for (unsigned command : {CMD_UNLOCK_ALL, CMD_UNDO, CMD_UNDO, CMD_REDO})
         app.handleMessage(kWindow, Msg::kCommand, command, 0);
     app.handleMessage(kWindow, Msg::kInitMenuPopup, 0, 0);
+    // The clock's ticks with the timer shown and hidden, a dialog, and the window left and come back to.
+    for (int i = 0; i < 20; ++i) {
+        app.handleMessage(kWindow, Msg::kTimer, TIMER_CLOCK, 0);
+        if (i % 5 == 0) app.handleMessage(kWindow, Msg::kCommand, CMD_SHOW_TIMER, 0);
+    }
+    for (unsigned command : {CMD_STATISTICS, CMD_ABOUT})
+        app.handleMessage(kWindow, Msg::kCommand, command, 0);
+    app.handleMessage(kWindow, Msg::kActivate, 0, 0);
+    app.handleMessage(kWindow, Msg::kActivate, 1, 0);
     // Then from the keyboard: the cursor about the board, held keys, and turns both ways.
     for (unsigned key :
          {Key::kHome, Key::kRight, Key::kReturn, Key::kDown, Key::kLeft, Key::kReturn, Key::kUp})

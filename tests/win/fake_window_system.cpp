@@ -216,6 +216,18 @@ void setMenuText(WindowHandle window, unsigned commandId, const wchar_t* text) {
     fake::deliverSize();
 }
 
+void insertMenuBarItem(WindowHandle window, unsigned commandId, unsigned beforeId, const wchar_t* text) {
+    state().offTheBar.erase(commandId);
+    const std::string& shown = state().menuTexts[commandId] = fake::narrow(text);
+    record(window, "insertMenuBarItem " + std::to_string(commandId) + " before " + std::to_string(beforeId) +
+                       " " + shown);
+}
+
+void removeMenuBarItem(WindowHandle window, unsigned commandId) {
+    state().offTheBar.insert(commandId);
+    record(window, fake::joined("removeMenuBarItem", {static_cast<int>(commandId)}));
+}
+
 void setMenuCheck(WindowHandle window, unsigned commandId, bool checked) {
     state().menuChecks[commandId] = checked;
     record(window, fake::joined("setMenuCheck", {static_cast<int>(commandId), checked ? 1 : 0}));
@@ -259,8 +271,27 @@ Rect beginPaint(WindowHandle window) {
 void endPaint(WindowHandle window) { record(window, "endPaint"); }
 void sleepMs(unsigned ms) { record(fake::joined("sleep", {static_cast<int>(ms)})); }
 
-// A query that changes nothing, so the log leaves it out.
+// Queries that change nothing, so the log leaves them out.
+std::uint64_t tickMs() { return state().now; }
 bool shiftDown() { return state().shiftDown; }
+
+bool copyText(WindowHandle owner, const wchar_t* text) {
+    record(owner, "copyText " + fake::narrow(text));
+    if (state().failClipboard) return false;
+    state().clipboard = fake::narrow(text);
+    return true;
+}
+
+// Owned by the window, or by the running dialog.
+void showMessage(WindowHandle owner, const wchar_t* text) {
+    if (owner != fake::windowHandle() && owner != fake::dialogHandle())
+        ADD_FAILURE() << "a message box over a window that is neither the game's nor its dialog's";
+    record(std::string("showMessage ") + (owner == fake::dialogHandle() ? "dialog " : "window ") +
+           fake::narrow(text));
+}
+
+// A query that changes nothing, so the log leaves it out.
+std::int64_t unixTime() { return state().unixTime; }
 
 void destroyWindow(WindowHandle window) {
     state().destroyed = true;
@@ -318,6 +349,16 @@ void editText(WindowHandle dialog, int editId, wchar_t* text, int capacity) {
     for (; n + 1 < capacity && n < static_cast<int>(typed.size()); ++n)
         text[n] = static_cast<unsigned char>(typed[static_cast<std::size_t>(n)]);
     if (capacity > 0) text[n] = L'\0';
+}
+
+void setControlText(WindowHandle dialog, int controlId, const wchar_t* text) {
+    fake::recordDialog(dialog, fake::joined("setControlText", {controlId}));
+    fake::dialog().editTexts[controlId] = fake::narrow(text);
+}
+
+bool confirm(WindowHandle owner, const wchar_t* text, const wchar_t*) {
+    fake::recordDialog(owner, "confirm " + fake::narrow(text));
+    return state().confirmed;
 }
 
 LResult sendToOwner(WindowHandle dialog, unsigned message, WParam wParam, LParam lParam) {

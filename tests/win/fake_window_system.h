@@ -46,9 +46,20 @@ struct WindowSystemState {
     bool occluded = false;
     std::int32_t endDrawStatus = 0;
 
+    // What copyText put on the clipboard, and the time unixTime answers.
+    std::string clipboard;
+    bool failClipboard = false;
+    std::int64_t unixTime = 0;
+
     std::set<unsigned> timers;
     std::string title;
     std::map<unsigned, std::string> menuTexts;
+    // Bar items taken off the bar; an item put back is in menuTexts with its text.
+    std::set<unsigned> offTheBar;
+    // The clock the game reads; tests move it.
+    std::uint64_t now = 1000000;
+    // What the player answers a question with.
+    bool confirmed = true;
     std::map<unsigned, bool> menuChecks;
     std::map<unsigned, bool> menuEnabled;
     bool destroyed = false;

@@ -211,10 +211,12 @@ TEST_F(Input, WinningClickGlowsAndStartsTheCelebrationChain) {
     pressCell(5, 3);
     EXPECT_TRUE(board.solved);
     const Strings& events = log();
-    ASSERT_GE(events.size(), 4u);
-    // The glow frame stays up until the next paint: no repaint is asked for.
-    EXPECT_EQ(Strings(events.end() - 4, events.end()),
-              (Strings{copyEvent(19 * 32, 96, 32, (POWERED | LINK_W) * 32), "render glow=1", "sleep 250",
+    ASSERT_GE(events.size(), 5u);
+    // The glow frame stays up until the next paint: no repaint is asked for. A game of unknown par says so
+    // nowhere.
+    EXPECT_EQ(Strings(events.end() - 5, events.end()),
+              (Strings{copyEvent(19 * 32, 96, 32, (POWERED | LINK_W) * 32),
+                       "setTitle Torvix - solved in 1 move, 0:00, new best", "render glow=1", "sleep 250",
                        "startTimer 1 250"}));
     EXPECT_TRUE(fake::events({"invalidate", "invalidateRect"}).empty());
 

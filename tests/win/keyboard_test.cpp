@@ -150,6 +150,13 @@ TEST_F(Keyboard, EnterAndShiftEnterTurnTheCursorTileExactlyAsLeftAndRightClicksD
         // The screen shows the start, sharp, as the last row's win left it glowing.
         app.render(false);
 
+        // Each turn starts with no records, so that a win is a first win by the keys and by the mouse alike.
+        const auto forgetRecords = [this] {
+            app.player = PlayerData{};
+            currentExtras().tally = {};
+            app.titleStatus = TitleStatus::None;
+        };
+        forgetRecords();
         placeCursor(at.x, at.y);
         fake::state().shiftDown = c.shift;
         log().clear();
@@ -163,6 +170,7 @@ TEST_F(Keyboard, EnterAndShiftEnterTurnTheCursorTileExactlyAsLeftAndRightClicksD
         app.render(false);
         app.shownMoves = 0;
         app.cursor.shown = false;
+        forgetRecords();
         fake::state().timers.clear();
         log().clear();
         press(at.x * 64 + 32, at.y * 64 + 32, c.button);

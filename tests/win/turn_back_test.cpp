@@ -63,8 +63,9 @@ TEST_F(TurnBack, RightClickOneTurnFromSolvedWinsInTheLeftClicksOrderShowingThePr
     EXPECT_EQ(log(), (Strings{"setTitle Torvix", "setMenuText 32772 Moves: 1",
                               copyEvent(leaf, SheetColumn::Pressed, cut), clip,
                               copyEvent(leaf, SheetColumn::Normal, solvedLeaf & kLinkMask),
-                              copyEvent(leaf, SheetColumn::Normal, solvedLeaf), "render glow=1", "sleep 250",
-                              "startTimer 1 250"}));
+                              copyEvent(leaf, SheetColumn::Normal, solvedLeaf),
+                              "setTitle Torvix - solved in 1 move, 0:00, new best", "render glow=1",
+                              "sleep 250", "startTimer 1 250"}));
 }
 
 TEST_F(TurnBack, RightClickOnTheSourceUsesTheSourcePressedPictureAndAsksForARepaint) {

@@ -1,7 +1,7 @@
 """Colour-blind colours: the links' new pair on a board in play, on a locked tile, and under the victory glow."""
 
 from cases.lock import DARK_GREY, MIDDLE_BUTTON, locked_cells
-from harness import glow
+from harness import codes, glow
 from harness.case import GameTestCase
 from harness.screen import COLOUR_BLIND_LIT, COLOUR_BLIND_UNLIT, GREEN, RED
 from harness.wine import wait_until
@@ -20,7 +20,7 @@ class ColourBlindTest(GameTestCase):
     """Options -> Colour-blind colours on the 20 x 10 board of a fresh game."""
 
     def test_links_lock_and_glow_take_the_colour_blind_pair_at_once(self):
-        session = self.start_game()
+        session = self.start_game(code=codes.WIN_20X10)
         _, _, before = session.read_board(20, 10, "red-green")
         for cell in before.cells.values():
             self.assertEqual(cell.count(COLOUR_BLIND_LIT) + cell.count(COLOUR_BLIND_UNLIT), 0, "off by default")

@@ -1,5 +1,6 @@
 """The Game Settings and About dialogs, opened from the menu and worked with real keys and clicks."""
 
+from harness import codes
 from harness.case import GameTestCase
 from harness.wine import wait_until
 
@@ -212,11 +213,11 @@ class SettingsStressTest(GameTestCase):
 
     def test_opening_and_cancelling_settings_300_times_between_clicks(self):
         # A small screen draws small frames, which keeps the 300 rounds short.
-        session = self.start_game(screen=(600, 420))
+        session = self.start_game(screen=(600, 420), code=codes.STRESS_18X10)
         columns, rows = (min(n, most) for n, most in zip(largest_board(session.window()), (20, 10)))
         _, _, before = session.read_board(columns, rows, "before")
         # A corner tile has at most two links, so every turn shows; left and right clicks by turns keep it to two
-        # pictures, so only the first click can win.
+        # pictures, and the code's board is solved in neither.
         x, y = before.cell_centre(0, 0)
 
         def title():
@@ -251,8 +252,7 @@ class SettingsStressTest(GameTestCase):
                 raise
             if number == 0:
                 _, _, turned = session.read_board(columns, rows, "turned", until=lambda b: links(b) != links(before))
-                if all(cell.powered for cell in turned.cells.values()):
-                    self.skipTest("one turn of the corner tile solved the puzzle, so later clicks would count nothing")
+                self.assertFalse(all(cell.powered for cell in turned.cells.values()), "one turn of the corner solved it")
         session.wait_menu_text("Moves: 300")
         session.close_window()
         self.assertExitsCleanly()

@@ -1,5 +1,6 @@
 """Frames drawn in part: after every click the screen holds exactly what a whole redraw of that state shows."""
 
+from harness import codes
 from harness.case import GameTestCase
 from harness.screen import find_board, turned_clockwise
 
@@ -46,8 +47,7 @@ class ClippedFramesTest(GameTestCase):
         session = self.session
         found_columns, found_rows, board, turns = self.read_solvable_board(session)
         self.assertEqual((found_columns, found_rows), (columns, rows))
-        if not any(turns.values()):
-            self.skipTest("the scramble left the puzzle solved")
+        self.assertTrue(any(turns.values()), "the code's board is solved as scrambled")
         width, height = client_size
         for index, at in enumerate(self.clicks_through_chains(board, turns)):
             want = turned_clockwise(board.cells[at].links)
@@ -72,12 +72,12 @@ class ClippedFramesTest(GameTestCase):
         self.assertEqual(count, 0, f"after {what}, {count} pixels in {where} differ from a whole redraw")
 
     def test_at_a_whole_multiple_each_click_leaves_what_a_whole_redraw_shows(self):
-        session = self.start_game()
+        session = self.start_game(code=codes.FRAMES_20X10)
         client = session.window()["client"]
         self.check_every_click(20, 10, (client[2] - client[0], client[3] - client[1]))
 
     def test_at_a_fractional_scale_each_click_leaves_what_a_whole_redraw_shows(self):
-        session = self.start_game()
+        session = self.start_game(code=codes.FRAMES_20X10)
         session.command(INTEGER_SCALING)
         # 50.5 pixels per tile: every other cell edge falls inside a pixel, which nearest-neighbour sampling
         # gives to one of the two cells and the linear stage blends.

@@ -3,7 +3,7 @@
 import math
 import time
 
-from harness import glow
+from harness import codes, glow
 from harness.case import GameTestCase
 from harness.wine import wait_until
 
@@ -34,7 +34,7 @@ class GlowTest(GameTestCase):
     """A won board glows, whether Direct2D blurs it or the game does."""
 
     def test_won_board_is_blurred_glows_past_its_edges_and_spins_on_under_the_glow(self):
-        session = self.start_game(screen=(400, 300))
+        session = self.start_game(screen=(400, 300), code=codes.WIN_12X7)
         # Maximised, the board sits centred between black margins that the glow can reach.
         session.driver.ask(f"show {SW_MAXIMIZE}")
         wait_until("the maximised window", lambda: session.check_running() or session.window()["zoomed"], 5)
@@ -67,7 +67,7 @@ class GlowTest(GameTestCase):
         self.assertExitsCleanly()
 
     def test_the_board_under_a_closed_menu_is_repainted_with_the_glow(self):
-        session = self.start_game(screen=(400, 300))
+        session = self.start_game(screen=(400, 300), code=codes.WIN_12X7)
         _, _, board, solved, _ = self.win_game(session)
         won_at = time.monotonic()
         client = session.window()["client"]

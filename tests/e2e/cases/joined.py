@@ -1,6 +1,7 @@
 """A won game saved and loaded: its fully joined board is played on, whichever step brings it back."""
 
 from cases.lock import MIDDLE_BUTTON, locked_cells
+from harness import codes
 from harness.case import GameTestCase
 from harness.wine import wait_until
 
@@ -17,7 +18,7 @@ class JoinedBoardTest(GameTestCase):
     Undo of a New."""
 
     def test_a_loaded_won_game_takes_the_next_click_after_each_step_that_brings_it_back(self):
-        session = self.start_game(screen=(340, 250))
+        session = self.start_game(screen=(340, 250), code=codes.WIN_10X6)
         columns, rows, _, _, moves = self.win_game(session)
         # At once: the tiles spin some seven seconds after the win, and a save then holds the spun board.
         session.command(CMD_SAVE)

@@ -1,5 +1,6 @@
 """Playing from the keyboard: real key presses move the cursor, turn tiles, win a game and work the menu."""
 
+from harness import codes
 from harness.case import GameTestCase
 from harness.screen import channel_mask, find_board, turned_clockwise
 from harness.wine import wait_until
@@ -65,10 +66,9 @@ class KeyboardTest(GameTestCase):
         self.assertGreaterEqual(count, 0.8 * 4 * stroke * (side - stroke), f"outline round {cell} is broken")
 
     def test_a_board_is_solved_from_the_keyboard_alone(self):
-        session = self.start_game(screen=(340, 250))
+        session = self.start_game(screen=(340, 250), code=codes.WIN_10X6)
         columns, rows, board, turns = self.read_solvable_board(session)
-        if not any(turns.values()):
-            self.skipTest("the scramble left the puzzle solved, so no key can win it")
+        self.assertTrue(any(turns.values()), "the code's board is solved as scrambled")
         # Any arrow key shows the cursor on the source first; Home then keeps it there.
         keys(session, "Down", "Home")
         at = board.sources()[0]
@@ -175,7 +175,7 @@ class MenuKeysTest(GameTestCase):
     def test_restart_and_unlock_all_have_a_letter_and_a_key_of_their_own(self):
         session = self.start_game()
         _, _, before = session.read_board(20, 10, "new")
-        for restart in (("alt+g", "t"), ("ctrl+r",)):
+        for restart in (("alt+g", "e"), ("ctrl+r",)):
             self.turn_a_tile(session, before, f"turned-before-{restart[-1]}")
             session.wait_menu_text("Moves: 1")
             keys(session, *restart)

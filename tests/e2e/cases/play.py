@@ -1,5 +1,6 @@
 """Playing: real clicks on tiles and margins, the integer-scaling option, and a won game."""
 
+from harness import codes
 from harness.case import GameTestCase
 from harness.screen import off_palette
 from harness.wine import wait_until
@@ -68,7 +69,7 @@ class WinTest(GameTestCase):
     """Solving a puzzle with real clicks, on a screen small enough for a quick one."""
 
     def test_solved_board_glows_ignores_clicks_and_starts_spinning(self):
-        session = self.start_game(screen=(340, 250))
+        session = self.start_game(screen=(340, 250), code=codes.WIN_10X6)
         _, _, board, solved, moves = self.win_game(session)
         session.wait_menu_text(f"Moves: {moves}")
 

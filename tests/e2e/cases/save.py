@@ -145,7 +145,8 @@ class SaveFileTest(GameTestCase):
         session.click(*loaded.cell_centre(0, 0))
         solved = self.wait_glow(session, loaded.rect)
         session.wait_menu_text("Moves: 42")
-        self.assertEqual(session.window()["title"], "Torvix")
+        # An older version's save knows no solution, so the win shows no par; the time counted from the click.
+        self.assertEqual(session.window()["title"], "Torvix - solved in 42 moves, 0:00, new best")
         self.wait_spin(session, loaded.rect, solved)
 
     def test_a_damaged_file_fails_to_load_and_keeps_the_game(self):

@@ -3,6 +3,7 @@
 import array
 import time
 
+from harness import codes
 from harness.case import GameTestCase, open_session
 from harness.wine import wait_until
 
@@ -142,7 +143,7 @@ class VictorySoundTest(SoundTestCase):
     """The victory sound after a win, and closing the game while it plays."""
 
     def test_winning_plays_the_victory_sound(self):
-        session = self.start_game(screen=(340, 250))
+        session = self.start_game(screen=(340, 250), code=codes.WIN_10X6)
         offset = self.win(session)
         # The winning click's sound, then the victory's, all of it.
         played = self.wait_sound_whole(session, offset, CLICK_S + VICTORY_S)
@@ -150,7 +151,7 @@ class VictorySoundTest(SoundTestCase):
         self.assertAlmostEqual(heard - CLICK_S, VICTORY_S, delta=0.02)
 
     def test_closing_during_the_victory_sound_exits_promptly_with_code_0(self):
-        session = self.start_game(screen=(340, 250))
+        session = self.start_game(screen=(340, 250), code=codes.WIN_10X6)
         offset = self.win(session)
         # Once the victory sound is under way (the click and the pause come first).
         wait_until("the victory sound to begin", lambda: any(

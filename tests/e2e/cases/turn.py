@@ -1,5 +1,6 @@
 """Turning tiles back: real right clicks turn a tile counter-clockwise, count as moves and can win a game."""
 
+from harness import codes
 from harness.case import RIGHT_BUTTON, GameTestCase
 from harness.screen import turned_clockwise, turned_counter_clockwise
 
@@ -18,7 +19,7 @@ class TurnTest(GameTestCase):
         self.assertConsistent(after)
 
     def test_one_right_click_wins_a_board_one_counter_clockwise_turn_from_solved(self):
-        session = self.start_game(screen=(340, 250))
+        session = self.start_game(screen=(340, 250), code=codes.WIN_10X6)
         columns, rows, board, turns = self.read_solvable_board(session)
 
         # Solve the board with left clicks but for one tile, left one clockwise turn past its solved orientation.

@@ -1,6 +1,7 @@
 """Undo, Redo and Restart with real keys: turns taken back and replayed, and an accidental New game taken back."""
 
 from cases.dialogs import SETTINGS, keys, links, open_dialog, wait_closed
+from harness import codes
 from harness.case import GameTestCase
 from harness.wine import wait_until
 
@@ -64,11 +65,10 @@ class UndoTest(GameTestCase):
         session.wait_menu_text("Moves: 0")
 
     def test_the_game_is_won_after_an_undo_and_a_redo(self):
-        session = self.start_game(screen=(340, 250))
+        session = self.start_game(screen=(340, 250), code=codes.WIN_10X6)
 
         def undo_and_redo_the_last_turn(moves):
-            if moves == 0:
-                self.skipTest("the board needs one click only, so there is no turn before the win to take back")
+            self.assertGreater(moves, 0, "the code's board needs more than one click")
             keys(session, "ctrl+z")
             session.wait_menu_text(f"Moves: {moves - 1}")
             keys(session, "ctrl+y")

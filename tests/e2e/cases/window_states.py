@@ -1,8 +1,11 @@
 """Window states a player reaches: minimised mid-celebration, closed mid-drag, maximised, a menu bar that wraps."""
 
+import struct
 import time
+import zlib
 
-from harness.case import GameTestCase, solve
+from harness import codes
+from harness.case import GameTestCase, open_session, solve
 from harness.wine import wait_until
 
 SW_MAXIMIZE = 3
@@ -10,6 +13,12 @@ SW_MINIMIZE = 6
 SW_RESTORE = 9
 CMD_EXIT = 105
 CMD_INTEGER_SCALING = 32778
+
+
+def players_file(**entries):
+    """A player's file as the game writes one: head with magic, version 1, length and CRC, then the entries."""
+    body = b"".join(tag.encode() + struct.pack("<I", len(value)) + value for tag, value in entries.items())
+    return b"TRVP" + struct.pack("<HII", 1, 14 + len(body), zlib.crc32(body)) + body
 
 
 def holds(what, probe, seconds, interval=0.05):
@@ -30,7 +39,7 @@ class MinimiseTest(GameTestCase):
                           lambda: self.session.check_running() or ((w := self.session.window()) and until(w) and w), 5)
 
     def test_minimised_while_tiles_spin_then_restored_shows_the_glowing_board_and_exits_with_0(self):
-        session = self.start_game(screen=(340, 250))
+        session = self.start_game(screen=(340, 250), code=codes.WIN_10X6)
         _, _, board, solved, _ = self.win_game(session)
         self.wait_spin(session, board.rect, solved)
         self.show(SW_MINIMIZE, lambda w: w["iconic"])
@@ -107,17 +116,19 @@ class MenuWrapTest(GameTestCase):
     """A move counter too wide for one menu line does not cut the board off."""
 
     def test_the_hundredth_click_on_a_tiny_screen_keeps_every_tile_on_screen(self):
-        # 200 x 150 holds a 6 x 3 board at 32 px; "Moves: 100" no longer fits the menu bar's one line.
-        session = self.start_game(screen=(200, 150))
+        # 200 x 150 holds a 6 x 3 board at 32 px; "Moves: 100" no longer fits the menu bar's one line. The timer
+        # beside the counter would wrap the bar from the start, so the player has hidden it.
+        self.session = session = open_session(self, self.id().split(".", 1)[-1], screen=(200, 150))
+        (session.documents() / "Torvix.player").write_bytes(players_file(TIMR=b"\x00"))
+        session.launch("/puzzle", codes.WRAP_6X3)
+        session.wait_window()
         info, _, before = session.read_board(6, 3, "before")
         turns = solve(before)
         self.assertIsNotNone(turns, "no orientation of the tiles shown joins them all")
-        # A tile already in place while others are not: turning it alone does not solve the puzzle (unless a
-        # second solution happens to exist), so every click counts. A hundred turns bring it back. When every
-        # tile is out of place, any one will do: the others stay out of place.
-        if not any(turns.values()):
-            self.skipTest("the scramble left the puzzle solved, so no click counts")
+        # A tile already in place while others are not: the code's board is solved in none of its four looks, so
+        # every click counts. A hundred turns bring it back.
         target = min(turns, key=lambda at: turns[at] != 0)
+        self.assertEqual(turns[target], 0, "the code's board has no tile in place")
         bar = info["menubar"][3] - info["menubar"][1]
         session.input("mousemove", *map(str, before.cell_centre(*target)), "click", "--repeat", "100",
                 "--delay", "20", "1")

@@ -67,10 +67,11 @@ class GameTestCase(GameAssertions, unittest.TestCase):
         signal.alarm(wine.CASE_BUDGET_S)
         self.addCleanup(signal.alarm, 0)
 
-    def start_game(self, **options):
-        """A session with the game started and its window shown; options go to Session."""
+    def start_game(self, code=None, **options):
+        """A session with the game started and its window shown, on the puzzle of a code (/puzzle CODE) when one
+        is given; options go to Session."""
         self.session = open_session(self, self.id().split(".", 1)[-1], **options)
-        self.session.launch()
+        self.session.launch(*(("/puzzle", code) if code else ()))
         self.session.wait_window()
         return self.session
 
@@ -111,12 +112,11 @@ class GameTestCase(GameAssertions, unittest.TestCase):
 
     def win_game(self, session, before_last_click=None):
         """Solves the board on the screen with real clicks; returns (columns, rows, the board as first read, the
-        client area showing the won board under its glow, the number of clicks). A scramble that left the puzzle
-        solved skips the test. before_last_click, when given, is called with the number of clicks so far just before the winning one."""
+        client area showing the won board under its glow, the number of clicks). The game must have been started
+        from a code whose board needs clicks (harness/codes.py). before_last_click, when given, is called with the number of clicks so far just before the winning one."""
         columns, rows, board, turns = self.read_solvable_board(session)
         clicks = [at for at, turn in turns.items() for _ in range(turn)]
-        if not clicks:
-            self.skipTest("the scramble left the puzzle solved, so no click can win it")
+        self.assertTrue(clicks, "the board is solved as scrambled; the case needs a code whose board is not")
         for moves, at in enumerate(clicks):
             if moves == len(clicks) - 1 and before_last_click:
                 before_last_click(moves)

@@ -141,6 +141,38 @@ def last_text(image, word_gap=8):
     return tuple(rows[inked[0] : inked[-1] + 1])
 
 
+def bar_texts(image, word_gap=8):
+    """Every piece of text in a strip of menu bar, in reading order (a wrapped bar line by line), each as
+    last_text() gives the rightmost: rows of 0/1 trimmed to its ink."""
+    ink = channel_mask(image, 1, 0, 127)
+    inked_rows = bytes(1 if b"\x01" in row else 0 for row in ink)
+    # A line's mnemonic underlines sit a row or two below its text; the next line of a wrapped bar is far lower.
+    lines = []
+    for top, bottom in runs(inked_rows):
+        if lines and top - lines[-1][1] < 3:
+            lines[-1] = (lines[-1][0], bottom)
+        else:
+            lines.append((top, bottom))
+    pieces = []
+    for top, bottom in lines:
+        band = ink[top:bottom]
+        columns = 0
+        for flags in band:
+            columns |= int.from_bytes(flags, "big")
+        spans = runs(columns.to_bytes(image.width, "big"))
+        groups = []
+        for left, right in spans:
+            if groups and left - groups[-1][1] < word_gap:
+                groups[-1] = (groups[-1][0], right)
+            else:
+                groups.append((left, right))
+        for left, right in groups:
+            rows = [flags[left:right] for flags in band]
+            inked = [y for y, row in enumerate(rows) if b"\x01" in row]
+            pieces.append(tuple(rows[inked[0] : inked[-1] + 1]))
+    return pieces
+
+
 # ----------------------------------------------------------------------------------------------------------------
 # Reading the board from a screenshot
 

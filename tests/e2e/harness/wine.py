@@ -16,7 +16,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from harness.screen import Image, find_board, last_text
+from harness.screen import Image, bar_texts, find_board, last_text
 
 # ----------------------------------------------------------------------------------------------------------------
 # Configuration
@@ -28,6 +28,7 @@ class Config:
     driver: Path
     work: Path
     objdump: str
+    codes: Path | None = None
 
 
 CONFIG: Config | None = None
@@ -482,10 +483,11 @@ class Session:
 
     # -- the game ----------------------------------------------------------------------------------------------
 
-    def launch(self):
-        """Starts the game as the prefix's first process, so its stdio (a log file) is what wineserver inherits."""
+    def launch(self, *arguments):
+        """Starts the game as the prefix's first process, so its stdio (a log file) is what wineserver inherits;
+        arguments go on its command line."""
         self.game = subprocess.Popen(
-            ["wine", str(self.config.exe)], env=self.env, cwd=self.dir, stdin=subprocess.DEVNULL, stdout=self.log,
+            ["wine", str(self.config.exe), *arguments], env=self.env, cwd=self.dir, stdin=subprocess.DEVNULL, stdout=self.log,
             stderr=self.log,
         )
         self.launched_at = time.monotonic()
@@ -625,7 +627,7 @@ class Session:
         return self._references[text]
 
     def wait_menu_text(self, text, timeout=10):
-        """Waits until the right end of the game's menu bar reads text (the move counter lives there)."""
+        """Waits until the end of the game's menu bar reads text (the move counter lives there)."""
         wanted = self.reference_text(text)
         bar = self.window()["menubar"]
         shown = {}
@@ -633,7 +635,9 @@ class Session:
         def reads():
             self.check_running()
             shown["crop"] = self.screenshot().crop(bar)
-            return last_text(shown["crop"]) == wanted
+            # The last piece in reading order: on a bar wrapped onto two lines the counter ends the lower one.
+            pieces = bar_texts(shown["crop"])
+            return bool(pieces) and pieces[-1] == wanted
 
         try:
             wait_until(f"the menu bar to end in {text!r}", reads, timeout)
@@ -661,6 +665,25 @@ class Session:
         users = [u for u in (self.prefix / "drive_c" / "users").iterdir() if u.name != "Public"]
         assert len(users) == 1, f"expected one user in the prefix, found {users}"
         return users[0] / "Documents"
+
+    def puzzle(self, *command):
+        """The puzzle of a code (board CODE) or of today (daily), as the game's generator makes it in this prefix:
+        a dict with the code, the source and the scrambled and solved links, a string of hex digits per row."""
+        # Into a file rather than a pipe: should this be the prefix's first process, wineserver would hold a pipe
+        # open for good.
+        with tempfile.TemporaryFile(dir=self.dir) as out:
+            status = subprocess.run(["wine", str(self.config.codes), *command], env=self.env, cwd=self.dir,
+                                    stdin=subprocess.DEVNULL, stdout=out, stderr=self.log, timeout=60).returncode
+            out.seek(0)
+            text = out.read().decode()
+        if status != 0:
+            raise AssertionError(f"{self.config.codes.name} {' '.join(command)} failed with status {status}")
+        return json.loads(text.strip().splitlines()[-1])
+
+    def clipboard(self):
+        """The text on the clipboard of the session's desktop, or None without any."""
+        answer = self.driver.ask("clipboard")
+        return answer["text"] if answer["found"] else None
 
     def save_file(self):
         path = self.documents() / "Torvix.sav"
