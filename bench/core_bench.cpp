@@ -9,6 +9,7 @@
 #include "core/board.h"
 #include "core/generator.h"
 #include "core/power.h"
+#include "render/game_steps.h"
 #include "render/tile_drawing.h"
 
 namespace {
@@ -16,20 +17,14 @@ namespace {
 void newGame(int wide, int high) {
     board.tilesWide = static_cast<std::uint8_t>(wide);
     board.tilesHigh = static_cast<std::uint8_t>(high);
-    resetBoard();
-    generatePuzzle();
-    scrambleBoard();
-    markAllDirty();
-    updatePower();
-    flushDirtyTiles();
+    static GameExtras extras;
+    dealPuzzle(drawSeed(), extras);
 }
 
+// The game's turn and flood of a click, without the move counter and the frame around them.
 void click(int x, int y) {
     ++board.moveCount;
-    std::uint8_t& v = board.tiles[cellIndex(x, y)];
-    v = rotateLinks(v);
-    updatePower();
-    flushDirtyTiles();
+    turnTileAndFlood(x, y);
 }
 
 // Compared with Floor: a new game clears, fills, turns, floods and draws every cell, so it should cost a

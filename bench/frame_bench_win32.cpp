@@ -11,22 +11,10 @@
 #include <vector>
 
 #include "core/board.h"
+#include "render/game_steps.h"
 #include "render/glow_copy_win32.h"
-#include "render/tile_drawing.h"
 #include "win/torvix_app.h"
 #include "win/win32.h"
-
-LRESULT CALLBACK torvixWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return 1;
-    }
-    auto* app = reinterpret_cast<TorvixApp*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!app || message == WM_DESTROY) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_ERASEBKGND) return 1;
-    return app->handleMessage(window, message, wParam, lParam);
-}
 
 namespace {
 
@@ -51,14 +39,6 @@ double nowUs() {
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
     return static_cast<double>(t.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
-}
-
-// What every kind of frame does first, as the spin does: one tile turned and drawn.
-void turnATile() {
-    const int x = std::rand() % board.tilesWide, y = std::rand() % board.tilesHigh;
-    std::uint8_t& v = board.tiles[cellIndex(x, y)];
-    v = rotateLinks(v);
-    drawTile(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), v, false);
 }
 
 double median(std::vector<double> values) {
@@ -102,11 +82,11 @@ int wmain(int argc, wchar_t** argv) {
             };
             for (int r = 0; r < rounds; ++r) {
                 plain.push_back(timed([&] {
-                    turnATile();
+                    spinRandomTileOnBoard();
                     app.render(false);
                 }));
                 first.push_back(timed([&] {
-                    turnATile();
+                    spinRandomTileOnBoard();
                     forgetGlowCopy();
                     app.render(true);
                 }));

@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "core/board.h"
-#include "core/generator.h"
-#include "core/power.h"
+#include "render/game_steps.h"
 #include "render/glow_blur.h"
 #include "render/image_store.h"
 #include "render/tile_drawing.h"
@@ -67,13 +66,9 @@ void setUp(int wide, int high) {
     images.screen.assign(images.client.size(), 0);
     board.tilesWide = static_cast<std::uint8_t>(wide);
     board.tilesHigh = static_cast<std::uint8_t>(high);
+    static GameExtras extras;
+    dealPuzzle(1, extras);
     std::srand(1);
-    resetBoard();
-    generatePuzzle();
-    scrambleBoard();
-    markAllDirty();
-    updatePower();
-    flushDirtyTiles();
     glowBlur().forget();
 }
 
@@ -82,13 +77,6 @@ void upload(void*, const GlowRect& block, const std::uint8_t* pixels, int pitch)
         std::memcpy(&images.copy[static_cast<std::size_t>(y) * images.gw + block.left],
                     pixels + static_cast<std::ptrdiff_t>(y - block.top) * pitch,
                     4 * static_cast<std::size_t>(block.right - block.left));
-}
-
-void spinOneTile() {
-    const int x = std::rand() % board.tilesWide, y = std::rand() % board.tilesHigh;
-    std::uint8_t& v = board.tiles[cellIndex(x, y)];
-    v = rotateLinks(v);
-    drawTile(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), v, false);
 }
 
 // The device's least part of a frame: clear, the board 1:1, and the client copied out.
@@ -104,7 +92,7 @@ void composeFrame() {
 void NoGlowFrame(benchmark::State& state) {
     setUp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        spinOneTile();
+        spinRandomTileOnBoard();
         composeFrame();
         benchmark::DoNotOptimize(images.client.data());
         benchmark::ClobberMemory();
@@ -115,7 +103,7 @@ void NoGlowFrame(benchmark::State& state) {
 void FirstGlowFrame(benchmark::State& state) {
     setUp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        spinOneTile();
+        spinRandomTileOnBoard();
         glowBlur().forget();
         glowBlur().update(upload, nullptr);
         composeFrame();
@@ -129,7 +117,7 @@ void SpinGlowFrame(benchmark::State& state) {
     setUp(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     glowBlur().update(upload, nullptr);
     for (auto _ : state) {
-        spinOneTile();
+        spinRandomTileOnBoard();
         glowBlur().update(upload, nullptr);
         composeFrame();
         benchmark::DoNotOptimize(images.client.data());

@@ -2,6 +2,7 @@
 #include "core/board.h"
 #include "core/history.h"
 #include "core/mistakes.h"
+#include "render/game_steps.h"
 #include "render/tile_drawing.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"

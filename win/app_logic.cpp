@@ -10,6 +10,7 @@
 #include "core/mistakes.h"
 #include "core/power.h"
 #include "core/puzzle_code.h"
+#include "render/game_steps.h"
 #include "render/tile_drawing.h"
 #include "save/save_file.h"
 #include "win/dialogs.h"
@@ -41,17 +42,6 @@ const wchar_t* suffixOf(TitleStatus status) {
 // "Moves: " leaves eight digits in the 16-unit counter text.
 constexpr std::uint32_t kLargestShownMoveCount = 99999999;
 
-void turnTile(int column, int row, Turn turn = Turn::Clockwise) {
-    std::uint8_t& v = board.tiles[cellIndex(column, row)];
-    v = turn == Turn::Clockwise ? rotateLinks(v) : rotateLinksBack(v);
-}
-
-// The pressed look of a value shows it halfway through the clockwise turn that reached it. A turn back
-// passes the same halfway point, so it shows the pressed look of the value it left.
-std::uint8_t pressedLook(std::uint8_t turned, Turn turn) {
-    return turn == Turn::Clockwise ? turned : rotateLinks(turned);
-}
-
 }  // namespace
 
 TorvixApp::TorvixApp() {
@@ -76,25 +66,40 @@ void TorvixApp::clickCell(int column, int row, Turn turn) {
     playTurn(column, row, turn, 1);
 }
 
+bool TorvixApp::onPress(int x, int y, MouseButton button, bool shiftHeld) {
+    // A press on the map moves the view there, and turns no tile whichever button it is.
+    if (mapContains(map, x, y)) {
+        if (button == MouseButton::Left) onMapPress(x, y);
+        return true;
+    }
+    // A won board takes every press and answers none until the next game.
+    if (board.solved) return true;
+    BoardCell cell;
+    if (!cellAtPoint(x, y, cell)) return false;
+    if (button == MouseButton::Middle || (button == MouseButton::Left && shiftHeld)) {
+        hideCursor();
+        lockCell(cell.column, cell.row);
+        return true;
+    }
+    // A locked tile is meant to stay as it is: the press is taken, and nothing happens.
+    if (isLocked(cell.column, cell.row)) return true;
+    hideCursor();
+    clickCell(cell.column, cell.row, button == MouseButton::Right ? Turn::CounterClockwise : Turn::Clockwise);
+    return true;
+}
+
 void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
     rebuildLostBoardImage();
     setTitleStatus(TitleStatus::None);
     board.moveCount += static_cast<std::uint32_t>(moves);
     updateMoveCounter();
     if (soundOn) audio.playSound();
-    turnTile(column, row, turn);
-    const std::uint8_t x = static_cast<std::uint8_t>(column);
-    const std::uint8_t y = static_cast<std::uint8_t>(row);
-    const std::uint8_t value = board.tiles[cellIndex(column, row)];
     // The pressed picture goes on screen before the flood runs, so the click feels immediate.
-    drawTile(x, y, pressedLook(value, turn), true);
+    turnTileShowingPress(column, row, turn);
     CellBlock changed;
     changed.add(column, row);
     render(changed);
-    drawTile(x, y, value, false);
-    updatePower();
-    if (showMistakes) markMistakesAfterTurn(column, row);
-    changed.add(flushDirtyTiles(mistakes.cell));
+    changed = settleTurnedTile(column, row, showMistakes);
     // The first move starts the clock, the win stops it.
     updateClock();
     if (board.solved) {
@@ -114,14 +119,7 @@ void TorvixApp::playTurn(int column, int row, Turn turn, int moves) {
 
 void TorvixApp::spinRandomTile() {
     rebuildLostBoardImage();
-    int column = static_cast<int>(static_cast<unsigned>(std::rand()) % board.tilesWide) + board.originX;
-    int row = static_cast<int>(static_cast<unsigned>(std::rand()) % board.tilesHigh) + board.originY;
-    turnTile(column, row);
-    drawTile(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
-             board.tiles[cellIndex(column, row)], false);
-    CellBlock spun;
-    spun.add(column, row);
-    mapCellsChanged(spun);
+    mapCellsChanged(spinRandomTileOnBoard());
     render(true);
 }
 
@@ -177,11 +175,12 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     pauseClock();
     abandonGame();
     writeSettings(kNoFile);
-    resetBoard();
     // Before the board is drawn, so that no tile of the new game shows the old game's lock.
     clearLocks();
     // The cursor of a new board, new or loaded, waits for an arrow key to appear on its source.
     cursor = {};
+    // The counter shows the new game's 0 before its puzzle is dealt and drawn.
+    board.moveCount = 0;
     updateMoveCounter();
     // With sound off too, so that switching it on makes the next click heard at once.
     prepareSound(clickSound);
@@ -189,21 +188,10 @@ bool TorvixApp::startNewGame(std::uint32_t seed, bool daily) {
     static GameExtras made;
     made = kUnknownExtras;
     made.daily = daily;
-    generateFromSeed(seed, made);
-    markAllDirty();
-    floodWithoutWin();
-    markWholeBoard();
-    flushDirtyTiles(mistakes.cell);
+    dealPuzzle(seed, made, showMistakes);
     startHistory(replacing, made);
     updateClock();
     return true;
-}
-
-void TorvixApp::floodWithoutWin() {
-    updatePower();
-    // Only a turn wins: a board laid out or brought back fully joined is played on, as a load leaves one,
-    // rather than taking no more clicks with no celebration to say why.
-    board.solved = 0;
 }
 
 bool TorvixApp::recreateBoardBitmap() {
@@ -253,7 +241,7 @@ void TorvixApp::onCommand(unsigned id) {
             onViewCommand(id);
             break;
         case CMD_INTEGER_SCALING:
-            setIntegerScaling(false, false);
+            toggleIntegerScaling();
             // A maximised window's tile size is not one to fit a restored window to.
             if (int px = onScreenTilePx(); px != 0 && !WindowSystem::isMaximised(hwnd)) preferredTilePx = px;
             writeSettings(kNoFile);

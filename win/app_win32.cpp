@@ -8,9 +8,8 @@
 #include "render/device_objects_win32.h"
 #include "win/torvix_app.h"
 #include "win/win32.h"
+#include "win/window_proc_win32.h"
 #include "win/window_system.h"
-
-LRESULT CALLBACK torvixWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace {
 
@@ -61,7 +60,7 @@ std::int32_t TorvixApp::initialize() {
     WindowSystem::setMenuCheck(hwnd, CMD_SHOW_TIMER, showTimer);
     WindowSystem::setMenuCheck(hwnd, CMD_SHOW_MISTAKES, showMistakes);
     setLargeBoards(largeBoards);
-    setIntegerScaling(true, integerScaling);
+    setIntegerScaling(integerScaling);
     clickSound = findSound(L"CLICK");
     victorySound = findSound(L"VICTORY");
     std::srand(static_cast<unsigned>(std::time(nullptr)));

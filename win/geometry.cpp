@@ -222,8 +222,10 @@ void TorvixApp::constrainSizing(unsigned edge, Rect& rect) const {
         rect.bottom = rect.top + newH;
 }
 
-void TorvixApp::setIntegerScaling(bool set, bool value) {
-    integerScaling = set ? value : !integerScaling;
+void TorvixApp::toggleIntegerScaling() { setIntegerScaling(!integerScaling); }
+
+void TorvixApp::setIntegerScaling(bool on) {
+    integerScaling = on;
     WindowSystem::setMenuCheck(hwnd, CMD_INTEGER_SCALING, integerScaling);
     if (!hwnd || board.tilesWide == 0 || board.tilesHigh == 0 || !device.has(DevicePart::BoardBitmap)) return;
     Rect client = WindowSystem::clientRect(hwnd);

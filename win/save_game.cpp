@@ -23,7 +23,7 @@ void TorvixApp::applySettings(const Settings& read) {
     preferredTilePx = read.preferredTilePx;
     if (hwnd) {
         WindowSystem::setMenuCheck(hwnd, CMD_SOUND, soundOn);
-        setIntegerScaling(true, read.integerScaling);
+        setIntegerScaling(read.integerScaling);
     } else {
         // During construction there is no window yet; initialize sets the check marks and the layout.
         integerScaling = read.integerScaling;

@@ -8,6 +8,7 @@
 #include "render/board_map.h"
 #include "render/device_state.h"
 #include "render/frame_plan.h"
+#include "render/game_steps.h"
 #include "render/tile_looks.h"
 #include "save/file_port.h"
 #include "sound/audio_target.h"
@@ -36,8 +37,7 @@ struct BoardCell {
     int row;
 };
 
-// A left click turns a tile clockwise, a right click counter-clockwise.
-enum class Turn { Clockwise, CounterClockwise };
+enum class MouseButton { Left, Right, Middle };
 
 constexpr std::uint32_t kOverlappedWindowStyle = 0x00CF0000;
 constexpr std::uint32_t kDefaultDpi = 96;
@@ -65,6 +65,8 @@ class TorvixApp {
     // Input, commands and timers.
     bool cellAtPoint(int x, int y, BoardCell& cell) const;
     void clickCell(int column, int row, Turn turn = Turn::Clockwise);
+    // A mouse button pressed at a client point; false when the press is not the board's to take.
+    bool onPress(int x, int y, MouseButton button, bool shiftHeld);
     void spinRandomTile();
     void setTitleStatus(TitleStatus status);
     void updateMoveCounter();
@@ -136,7 +138,9 @@ class TorvixApp {
     void resizeForTileSize(int tilePx, bool centre);
     void fitWindow(int preferredPx);
     void constrainSizing(unsigned edge, Rect& rect) const;
-    void setIntegerScaling(bool set, bool value);
+    void toggleIntegerScaling();
+    // The option's value, its check mark, and the layout it asks for.
+    void setIntegerScaling(bool on);
     // Links in the colour-blind pair or in red and green: the check mark, and the board redrawn at once.
     void setColourBlind(bool on);
     // The mistake marks on every tile or on none: the check mark, and the board redrawn where they change.
@@ -249,9 +253,6 @@ class TorvixApp {
     // The history's position put on the board and drawn whole; `otherGame` when it is the other slot's game,
     // whose size may differ.
     void showRebuiltPosition(bool otherGame);
-    // The power of a position that no turn reached (a new game, a Restart, a position brought back): a fully
-    // joined one is lit but not won.
-    void floodWithoutWin();
     void stopCelebration();
     // The outline drawn away from where it was and where it is now.
     void showCursorMove(const BoardCursor& before);

@@ -1,6 +1,4 @@
 // The window procedure proper: each message becomes one call on the application object.
-#include "core/board.h"
-#include "core/history.h"
 #include "win/torvix_app.h"
 #include "win/window_system.h"
 
@@ -78,28 +76,12 @@ LResult TorvixApp::handleMessage(WindowHandle window, unsigned message, WParam w
         case Msg::kLeftButtonDown:
         case Msg::kRightButtonDown:
         case Msg::kMiddleButtonDown: {
-            // A press on the map moves the view there, and turns no tile whichever button it is.
-            if (mapContains(map, signedLowWord(lParam), signedHighWord(lParam))) {
-                if (message == Msg::kLeftButtonDown)
-                    onMapPress(signedLowWord(lParam), signedHighWord(lParam));
+            const MouseButton button = message == Msg::kLeftButtonDown    ? MouseButton::Left
+                                       : message == Msg::kRightButtonDown ? MouseButton::Right
+                                                                          : MouseButton::Middle;
+            if (onPress(signedLowWord(lParam), signedHighWord(lParam), button, (wParam & kShiftHeld) != 0))
                 return 0;
-            }
-            if (board.solved) return 0;
-            BoardCell cell;
-            if (!cellAtPoint(signedLowWord(lParam), signedHighWord(lParam), cell))
-                return WindowSystem::defaultHandling(window, message, wParam, lParam);
-            if (message == Msg::kMiddleButtonDown ||
-                (message == Msg::kLeftButtonDown && (wParam & kShiftHeld))) {
-                hideCursor();
-                lockCell(cell.column, cell.row);
-                return 0;
-            }
-            // A locked tile is meant to stay as it is: the press is taken, and nothing happens.
-            if (isLocked(cell.column, cell.row)) return 0;
-            hideCursor();
-            clickCell(cell.column, cell.row,
-                      message == Msg::kRightButtonDown ? Turn::CounterClockwise : Turn::Clockwise);
-            return 0;
+            break;
         }
         case Msg::kMouseWheel:
         case Msg::kMouseHorizontalWheel:

@@ -8,6 +8,7 @@
 #include "core/board.h"
 #include "core/generator.h"
 #include "core/power.h"
+#include "render/game_steps.h"
 #include "render/tile_drawing.h"
 #include "tests/support/recording_store.h"
 
@@ -48,22 +49,8 @@ void settle() {
 void playNewGame(int wide, int high) {
     board.tilesWide = static_cast<std::uint8_t>(wide);
     board.tilesHigh = static_cast<std::uint8_t>(high);
-    resetBoard();
-    generatePuzzle();
-    scrambleBoard();
-    markAllDirty();
-    updatePower();
-    flushDirtyTiles();
-}
-
-void playClick(int x, int y) {
-    ++board.moveCount;
-    std::uint8_t& v = board.tiles[cellIndex(x, y)];
-    v = rotateLinks(v);
-    drawTile(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), v, true);
-    drawTile(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), v, false);
-    updatePower();
-    flushDirtyTiles();
+    static GameExtras extras;
+    dealPuzzle(drawSeed(), extras);
 }
 
 std::vector<bool> reachableFromSource() {
@@ -158,11 +145,11 @@ testing::AssertionResult isSettledPlayState(std::uint32_t moves) {
 
 BoardImage::BoardImage() : cells_(kGridCells, Shown{-1, -1}) {}
 
-void BoardImage::absorbCopies() {
-    for (const SheetCopy& c : recordedCopies()) {
+void BoardImage::absorbCopies(std::vector<SheetCopy>& copies) {
+    for (const SheetCopy& c : copies) {
         cells_.at(cellIndex(c.destX / kTilePx, c.destY / kTilePx)) = {c.sheetX / kTilePx, c.sheetY / kTilePx};
     }
-    recordedCopies().clear();
+    copies.clear();
 }
 
 testing::AssertionResult BoardImage::shows(const std::uint8_t* grid) const {

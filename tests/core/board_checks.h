@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/property_seed.h"
+#include "tests/support/recording_store.h"
 
 // A board drawn as one hex digit of links per cell, rows top to bottom; the source carries SOURCE_MARK as
 // after a new game.
@@ -17,9 +18,8 @@ void loadPicture(const std::vector<std::string>& rows, int sourceX, int sourceY)
 // Draws the board and forgets the copies, as a finished new game leaves it.
 void settle();
 
-// What the game does for a new game and for one accepted click.
+// The game's deal of a new puzzle, at this size.
 void playNewGame(int wide, int high);
-void playClick(int x, int y);
 
 // Cells joined to the source through matching links, found by a breadth-first walk that shares no code
 // with the flood under test. Indexed like the grids.
@@ -36,8 +36,8 @@ testing::AssertionResult isSettledPlayState(std::uint32_t moves);
 class BoardImage {
   public:
     BoardImage();
-    // Applies and forgets every copy recorded since the last call.
-    void absorbCopies();
+    // Applies every copy in `copies`, in order, and empties it.
+    void absorbCopies(std::vector<SheetCopy>& copies);
     // Every board cell shows the rest picture of its value in `grid` (tiles or scratch).
     testing::AssertionResult shows(const std::uint8_t* grid) const;
 

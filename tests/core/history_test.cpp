@@ -11,6 +11,7 @@
 #include "core/history.h"
 #include "core/power.h"
 #include "render/tile_drawing.h"
+#include "tests/core/board_checks.h"
 
 namespace {
 
@@ -139,6 +140,40 @@ TEST(HistoryHint, EveryPositionWithHintsReplaysAndKnowsTheLockEachHintFound) {
     }
     rebuildPosition();
     EXPECT_TRUE(now() == line.back());
+}
+
+// The ring's size is the save format's: its largest block holds 131,072 steps, past the 100,000 promised.
+TEST(HistoryRing, FoldsARestartAndItsLocksIntoItsBaseAndAWonGameStartsOverFromItsStart) {
+    constexpr std::uint32_t kRing = 131072;
+    constexpr std::uint32_t kTurnsFallingOff = 5;
+    std::srand(5);
+    std::memset(&history, 0, sizeof history);
+    playNewGame(20, 10);
+    board.moveCount = 3;
+    startHistory(false);
+    const Position start = now();
+
+    // A lock before a restart and one after it, then turns; the first steps all fall off the full ring.
+    play({StepKind::Lock, 1, 1, 0});
+    play({StepKind::Restart, 0, 0, 0});
+    play({StepKind::Lock, 2, 2, 0});
+    for (std::uint32_t i = 0; i < kRing + kTurnsFallingOff; ++i)
+        play({StepKind::Turn, static_cast<std::uint8_t>(i % 20), static_cast<std::uint8_t>(i / 20 % 10), 0});
+    EXPECT_EQ(currentGame().kept, kRing);
+
+    while (stepToUndo()) stepBack();
+    rebuildPosition();
+    EXPECT_EQ(board.moveCount, 3 + kTurnsFallingOff);
+    EXPECT_EQ(locks.count, 1u);
+    EXPECT_TRUE(isLocked(2, 2)) << "the lock after the restart";
+    EXPECT_FALSE(isLocked(1, 1)) << "the restart cleared the lock before it";
+
+    // A won game starts over as it started, not from the steps folded into the base.
+    while (stepToRedo()) stepForward();
+    forgetSteps();
+    rebuildPosition();
+    EXPECT_TRUE(now() == start);
+    EXPECT_EQ(stepToUndo(), nullptr);
     clearLocks();
 }
 

@@ -13,6 +13,7 @@
 #include "core/generator.h"
 #include "core/history.h"
 #include "core/power.h"
+#include "render/game_steps.h"
 #include "tests/core/board_checks.h"
 #include "tests/support/recording_store.h"
 
@@ -216,9 +217,7 @@ TEST(FlushWithoutPuzzle, DrawsEveryCellEmptyFromTheNormalColumn) {
 
 // The victory spin turns tiles only; a full redraw then brings back the orientation the puzzle was solved in.
 TEST(VictorySpin, FullRedrawRestoresEveryTileFromScratch) {
-    const unsigned seed = propertySeed();
-    std::mt19937 rng(seed);
-    std::srand(seed);
+    std::srand(propertySeed());
     board.tilesWide = 20;
     board.tilesHigh = 10;
     resetBoard();
@@ -230,18 +229,13 @@ TEST(VictorySpin, FullRedrawRestoresEveryTileFromScratch) {
     recordedCopies().clear();
     const std::vector<std::uint8_t> solvedScratch(board.scratch, board.scratch + kGridCells);
 
-    for (int spin = 0; spin < 500; ++spin) {
-        const auto x = static_cast<std::uint8_t>(rng() % 20), y = static_cast<std::uint8_t>(rng() % 10);
-        std::uint8_t& v = board.tiles[cellIndex(x, y)];
-        v = rotateLinks(v);
-        drawTile(x, y, v, false);
-    }
+    for (int spin = 0; spin < 500; ++spin) spinRandomTileOnBoard();
     for (const SheetCopy& c : recordedCopies()) ASSERT_GE(c.sheetY, 32 * 16) << "a spun tile lost its power";
 
     BoardImage image;
     markAllDirty();
     flushDirtyTiles();
-    image.absorbCopies();
+    image.absorbCopies(recordedCopies());
     EXPECT_TRUE(image.shows(solvedScratch.data()));
     for (int x = 0; x < 20; ++x)
         for (int y = 0; y < 10; ++y) ASSERT_EQ(board.tiles[cellIndex(x, y)], solvedScratch[cellIndex(x, y)]);

@@ -1,6 +1,8 @@
 // The extension block behind a saved game: its bytes, what it brings back, and every way it is refused.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,6 +12,7 @@
 #include "core/history.h"
 #include "save/save_extension.h"
 #include "save/save_file.h"
+#include "tests/support/distinct_board.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/save_bytes.h"
 
@@ -36,20 +39,10 @@ void set32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// A 9 x 5 board with distinct bytes everywhere, cells outside the board and the cell stack included.
+// A 9 x 5 board with distinct bytes everywhere, its scratch as the tiles are.
 void fillBoard() {
-    board = Board{};
-    board.tilesWide = kWide;
-    board.tilesHigh = kHigh;
-    board.endX = kWide;
-    board.endY = kHigh;
-    board.sourceX = 4;
-    board.sourceY = 2;
-    board.moveCount = 0x01020304;
-    for (int i = 0; i < kGridCells; ++i) {
-        board.tiles[i] = board.scratch[i] = static_cast<std::uint8_t>(i * 7);
-        board.cellStack[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)};
-    }
+    fillDistinctBoard(kWide, kHigh);
+    std::memcpy(board.scratch, board.tiles, sizeof board.scratch);
 }
 
 // The board's position, as play leaves it: the history's replayed, power flooded into scratch alike.
@@ -195,6 +188,16 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
     };
     auto byte = [](std::size_t at, std::uint8_t v) { return [at, v](Bytes& b) { b[at] = v; }; };
     auto word = [](std::size_t at, std::uint32_t v) { return [at, v](Bytes& b) { set32(b, at, v); }; };
+    // One more step at the end, past the position: the block, its history section and its count grow.
+    auto redoStep = [](std::array<std::uint8_t, 4> step) {
+        return [step](Bytes& b) {
+            const std::uint32_t length = get32(b, kBlockAt + 6);
+            b.insert(b.begin() + static_cast<std::ptrdiff_t>(kBlockAt + length), step.begin(), step.end());
+            set32(b, kBlockAt + 6, length + 4);
+            set32(b, kHistoryAt - 4, get32(b, kHistoryAt - 4) + 4);
+            set32(b, kHistoryAt + 4, get32(b, kHistoryAt + 4) + 1);
+        };
+    };
     auto tile = [](std::size_t at, std::uint8_t (*to)(std::uint8_t)) {
         return [at, to](Bytes& b) { b[at] = to(b[at]); };
     };
@@ -214,7 +217,15 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
          false, true},
         {"magic", byte(kBlockAt + 3, 'b'), false, false},
         {"version 2", byte(kBlockAt + 4, 2), false, false},
+        {"version 257, whose low byte is 1", byte(kBlockAt + 5, 1), false, false},
         {"longer than the file", word(kBlockAt + 6, static_cast<std::uint32_t>(length + 1)), false, false},
+        // The file long enough for it, so that only the length's own check keeps the read in the buffer.
+        {"longer than the largest block",
+         [](Bytes& b) {
+             b.resize(kBlockAt + kMaxExtensionBytes + 64);
+             set32(b, kBlockAt + 6, static_cast<std::uint32_t>(kMaxExtensionBytes + 1));
+         },
+         false, false},
         {"torn", [length](Bytes& b) { b.resize(kBlockAt + length - 1); }, false, false},
         {"only its head", [](Bytes& b) { b.resize(kBlockAt + 18); }, false, false},
         {"a record byte outside the board changed: stale", byte(24 + cellIndex(100, 100), 1), false, false},
@@ -232,6 +243,14 @@ TEST_F(SaveExtensionTest, ABlockIsTakenOnlyWhenEveryPartOfItChecksOut) {
          byte(kStepsAt + 4 * 7, static_cast<std::uint8_t>(StepKind::TookOver)), true, false},
         {"a lock made a hint without turns", byte(kStepsAt + 4 * 7, 5), true, false},
         {"a turn outside the board", byte(kStepsAt + 4 * 4 + 1, kWide), true, false},
+        // Steps past the position are not replayed, so the replay check cannot be what refuses these.
+        {"a redo step that leads to another game",
+         redoStep({static_cast<std::uint8_t>(StepKind::TookOver), 0, 0, 0}), true, false},
+        {"a redo hint without turns", redoStep({static_cast<std::uint8_t>(StepKind::Hint), 0, 0, 0}), true,
+         false},
+        {"a redo turn just outside the board", redoStep({0, kWide, 0, 0}), true, false},
+        {"a redo turn just below the board", redoStep({1, 0, kHigh, 0}), true, false},
+        {"a redo turn on the board's last cell", redoStep({0, kWide - 1, kHigh - 1, 0}), true, true},
         {"a restart with a cell", byte(kStepsAt + 4 * 3 + 1, 1), true, false},
         {"a step's padding byte", byte(kStepsAt + 3, 1), true, false},
         {"a turn of another cell", byte(kStepsAt + 4 * 4 + 2, 3), true, false},
@@ -319,6 +338,56 @@ TEST_F(SaveExtensionTest, HintsAreSavedWithTheirTurnsAndABlockWithAWrongOneIsRef
         set32(file, kBlockAt + 14, save_bytes::crc32(file.data() + kBlockAt + 18, end - kBlockAt - 18));
         EXPECT_EQ(blockTaken(file), c.taken);
     }
+}
+
+TEST_F(SaveExtensionTest, TheGameUndoBringsBackAfterANewOneSavesItsHistoryWithoutTheWayOut) {
+    playHistory();
+    const GameHistory& game = currentGame();
+    const std::uint32_t steps = game.position;
+    // A New replaces the game, and Undo brings it back: its last step is now the way to the new one.
+    startHistory(true);
+    crossToOtherGame(false);
+    settleBoard();
+    ASSERT_TRUE(blockTaken(saveNow()));
+    // Without the way to the replaced game before it, or the one to the new game after it.
+    EXPECT_EQ(loaded.game.kept, steps - 1);
+    EXPECT_EQ(loaded.game.position, steps - 1);
+    EXPECT_EQ(loaded.locks.count, 1u);
+}
+
+TEST_F(SaveExtensionTest, TheReplayMustGiveTheRecordsLinksWhateverItsPower) {
+    playHistory();
+    // The record's power is the flood's, which the steps do not replay.
+    for (int x = 0; x < kWide; ++x)
+        for (int y = 0; y < kHigh; ++y) board.scratch[cellIndex(x, y)] ^= POWERED;
+    EXPECT_TRUE(blockTaken(saveNow()));
+}
+
+TEST_F(SaveExtensionTest, TheLockGridTakesOneBitACellRoundedUpToWholeBytes) {
+    struct Case {
+        int wide, high;
+        std::uint32_t lockBytes;
+    };
+    // 200 and 24 cells are whole bytes; 45 and 16,129 are not.
+    const Case cases[] = {{9, 5, 6}, {20, 10, 25}, {8, 3, 3}, {127, 127, 2017}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wide << " x " << c.high);
+        std::memset(&history, 0, sizeof history);
+        fillDistinctBoard(c.wide, c.high);
+        std::memcpy(board.scratch, board.tiles, sizeof board.scratch);
+        clearLocks();
+        toggleLock(c.wide - 1, c.high - 1);
+        const Bytes saved = saveNow();
+        EXPECT_EQ(Bytes(saved.begin() + kLockAt - 8, saved.begin() + kLockAt - 4),
+                  (Bytes{'L', 'O', 'C', 'K'}));
+        EXPECT_EQ(get32(saved, kLockAt - 4), c.lockBytes);
+        // The last cell's bit is the grid's last bit in use.
+        const std::uint32_t last = static_cast<std::uint32_t>(c.wide * c.high - 1);
+        EXPECT_EQ(saved[kLockAt + last / 8], 1u << (last % 8));
+        ASSERT_TRUE(blockTaken(saved));
+        EXPECT_EQ(loaded.locks.count, 1u);
+    }
+    clearLocks();
 }
 
 TEST_F(SaveExtensionTest, AFullRingFitsTheBlockAndASettingsWriteKeepsItWhole) {
@@ -419,7 +488,8 @@ TEST_F(SaveExtensionTest, TheExtrasAreTakenOnlyWhenTheyCheckOutAndNeverTakeTheHi
     struct Case {
         const char* name;
         std::function<void(Bytes&)> change;
-        // The block's length and sections' CRC made to fit again, so that the checks behind them are reached.
+        // The block's length and sections' CRC made to fit again, so that the checks behind them are
+        // reached.
         bool refit;
         bool taken;
         bool historyTaken;

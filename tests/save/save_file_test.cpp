@@ -8,6 +8,7 @@
 
 #include "core/board.h"
 #include "save/save_file.h"
+#include "tests/support/distinct_board.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/save_bytes.h"
 
@@ -29,23 +30,6 @@ Bytes headerOf(const Settings& settings) {
     Bytes bytes = memfs::fileSystem().files[SaveFileName::Replacement];
     memfs::fileSystem().files.erase(SaveFileName::Replacement);
     return bytes;
-}
-
-// A small played-looking board with distinct bytes everywhere, cells outside the board included.
-void fillBoard() {
-    board = Board{};
-    board.tilesWide = 9;
-    board.tilesHigh = 5;
-    board.endX = 9;
-    board.endY = 5;
-    board.sourceX = 4;
-    board.sourceY = 2;
-    board.moveCount = 0x01020304;
-    for (int i = 0; i < kGridCells; ++i) {
-        board.tiles[i] = static_cast<std::uint8_t>(i * 7);
-        board.scratch[i] = static_cast<std::uint8_t>(i * 13 + 1);
-        board.cellStack[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)};
-    }
 }
 
 // The length the extension block behind a saved game's record gives itself.
@@ -145,7 +129,7 @@ TEST_F(SaveFileTest, AnyNonzeroOptionByteIsOnAndAShortHeaderIsRejected) {
 }
 
 TEST_F(SaveFileTest, SavedGameRoundTripsByteForByte) {
-    fillBoard();
+    fillDistinctBoard(9, 5);
     Bytes saved = savedGameOf(kSample);
     ASSERT_GT(saved.size(), kSavedGameBytes) << "the extension block follows the record";
     EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 16), headerOf(kSample));
@@ -183,7 +167,7 @@ struct RecordCase {
 };
 
 TEST_F(SaveFileTest, GameRecordNeedsItsSizeAndASourceInsideTheBoard) {
-    fillBoard();
+    fillDistinctBoard(9, 5);
     const Bytes saved = savedGameOf(kSample);
     const RecordCase cases[] = {
         {"width 2", 20, 2, false},           {"width 3", 20, 3, true},
@@ -219,7 +203,7 @@ TEST_F(SaveFileTest, SettingsWriteCreatesTheFileAndKeepsEverythingBehindTheHeade
     ASSERT_TRUE(replaceSaveFile(kDefaultSettings, false));
     EXPECT_EQ(memfs::saveFile(), headerOf(kDefaultSettings));
 
-    fillBoard();
+    fillDistinctBoard(9, 5);
     Bytes file = savedGameOf(kDefaultSettings);
     const Bytes tail = {1, 2, 3, 4, 5};
     file.insert(file.end(), tail.begin(), tail.end());
@@ -247,7 +231,7 @@ TEST_F(SaveFileTest, ShortFilesKeepWhatLiesBehindTheRewrittenPart) {
     ASSERT_TRUE(replaceSaveFile(kSample, false));
     EXPECT_EQ(memfs::saveFile().size(), 20u);
     EXPECT_EQ(memfs::saveFile()[19], 0xAA);
-    fillBoard();
+    fillDistinctBoard(9, 5);
     ASSERT_TRUE(replaceSaveFile(kSample, true));
     EXPECT_EQ(memfs::saveFile().size(), kSavedGameBytes + blockLengthOf(memfs::saveFile()));
 }
@@ -275,7 +259,7 @@ void expectWritesKeepUpTo(const Bytes& file, std::size_t end) {
 }
 
 TEST_F(SaveFileTest, BytesBehindARefusedHeaderAreDroppedByTheNextWrite) {
-    fillBoard();
+    fillDistinctBoard(9, 5);
     Bytes valid = savedGameOf(kDefaultSettings);
     valid.insert(valid.end(), {1, 2, 3});
     auto with = [&](std::size_t at, std::initializer_list<std::uint8_t> bytes) {
@@ -306,7 +290,7 @@ TEST_F(SaveFileTest, BytesBehindARefusedHeaderAreDroppedByTheNextWrite) {
 }
 
 TEST_F(SaveFileTest, AWriteKeepsAtMostOneMebibyteBehindTheRecord) {
-    fillBoard();
+    fillDistinctBoard(9, 5);
     const Bytes game = savedGameOf(kDefaultSettings);
     struct Case {
         const char* name;
@@ -332,7 +316,7 @@ TEST_F(SaveFileTest, AWriteKeepsAtMostOneMebibyteBehindTheRecord) {
 }
 
 TEST_F(SaveFileTest, AFailedWriteLeavesTheOldFileByteForByte) {
-    fillBoard();
+    fillDistinctBoard(9, 5);
     Bytes old = savedGameOf(kDefaultSettings);
     old.insert(old.end(), 70000, 0x5A);  // a tail longer than one copy block
     for (bool withGame : {false, true}) {
@@ -355,7 +339,7 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheOldFileByteForByte) {
 }
 
 TEST_F(SaveFileTest, EveryOtherFailureLeavesTheOldFileToo) {
-    fillBoard();
+    fillDistinctBoard(9, 5);
     Bytes old = savedGameOf(kDefaultSettings);
     // A tail behind the record, so that a save too has old bytes to copy.
     old.insert(old.end(), {1, 2, 3});

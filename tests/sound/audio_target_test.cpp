@@ -12,27 +12,11 @@
 #include "sound/audio_target.h"
 #include "tests/sound/riff_builder.h"
 #include "tests/support/fake_audio_engine.h"
+#include "tests/support/replaced_new.h"
 
 using Strings = std::vector<std::string>;
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-namespace {
-
-// Set to make the next operator new fail, as starting a thread does when memory runs out.
-std::atomic<bool> failNextAllocation{false};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (failNextAllocation.exchange(false)) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// Through a pointer, so the compiler does not pair this free with the new expression it sees inlined.
-void (*volatile releaseMemory)(void*) = std::free;
-void operator delete(void* p) noexcept { releaseMemory(p); }
-void operator delete(void* p, std::size_t) noexcept { releaseMemory(p); }
 
 namespace {
 
@@ -368,9 +352,9 @@ TEST_F(Player, SubmitOrStartFailureGivesTheEngineUpVoicesFirstAndNothingPlaysAft
 
 TEST_F(Player, AThreadThatCannotStartLeavesTheSoundUnheardAndTheNextPlayWorks) {
     AudioTarget& p = prepared();
-    failNextAllocation = true;
+    replacednew::failNext = true;
     p.playSound();
-    failNextAllocation = false;
+    replacednew::failNext = false;
     EXPECT_FALSE(p.worker.joinable());
     EXPECT_THAT(fakeaudio::calls(), IsEmpty());
     p.playSound();

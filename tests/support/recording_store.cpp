@@ -3,11 +3,6 @@
 
 #include "render/image_store.h"
 
-std::vector<SheetCopy>& recordedCopies() {
-    static std::vector<SheetCopy> copies;
-    return copies;
-}
-
 void copySheetCell(int destX, int destY, int sheetX, int sheetY, TileLook look) {
     recordedCopies().push_back({destX, destY, sheetX, sheetY, look});
 }

@@ -2,35 +2,24 @@
 // redo and restart, locks, the clock, a win, the celebration, a save and a load, with new counted.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "core/board.h"
 #include "core/history.h"
 #include "tests/support/quiet_audio_engine.h"
 #include "tests/support/quiet_shell.h"
+#include "tests/support/replaced_new.h"
 #include "tests/win/one_click_from_win.h"
 #include "win/torvix_app.h"
 
 namespace {
 
-std::atomic<long> allocations{0};
-std::atomic<bool> counting{false};
+using replacednew::allocations;
+using replacednew::counting;
 const WindowHandle kWindow = quietshell::kWindow;
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// Through a pointer, so the compiler does not pair this free with the new expression it sees inlined.
-void (*volatile releaseMemory)(void*) = std::free;
-void operator delete(void* p) noexcept { releaseMemory(p); }
-void operator delete(void* p, std::size_t) noexcept { releaseMemory(p); }
 
 namespace {
 
@@ -40,9 +29,9 @@ const std::uint8_t kSound[] = {'R', 'I', 'F',  'F',  44, 0,    0,    0,    'W', 
                                0,   0,   0x44, 0xAC, 0,  0,    1,    0,    8,    0,    'd',  'a',  't',
                                'a', 8,   0,    0,    0,  0x80, 0x90, 0xA0, 0x90, 0x80, 0x70, 0x60, 0x70};
 
-// A new game, clicks all over the board, keys, a win and the celebration, counted; gives the turns shown,
-// each with the click sound: the clicks that turned a tile, and the turns undone and redone.
-std::uint32_t playAGame(TorvixApp& app) {
+// A new game, `clicks` clicks all over the board, keys, a win and the celebration, counted; gives the turns
+// shown, each with the click sound: the clicks that turned a tile, and the turns undone and redone.
+std::uint32_t playAGame(TorvixApp& app, int clicks) {
     app.hwnd = kWindow;
     app.clickSound = app.victorySound = {kSound, sizeof kSound};
     counting = true;
@@ -52,13 +41,14 @@ std::uint32_t playAGame(TorvixApp& app) {
     // The clock counts while the window is active; each look at the quiet clock moves it on.
     app.handleMessage(kWindow, Msg::kActivate, 1, 0);
     // Clicks all over the board, the margins included, until it happens to be solved or the clicks run out.
-    for (int i = 0; i < 20000 && !board.solved; ++i) {
+    for (int i = 0; i < clicks && !board.solved; ++i) {
         int x = std::rand() % 1400, y = std::rand() % 700;
         app.handleMessage(kWindow, Msg::kLeftButtonDown, 0, static_cast<LParam>(y << 16 | x));
     }
     // Turns taken back and replayed, each played as a click is, a restart and its undo, and a new game
     // taken back and brought again.
     constexpr int kTakenBack = 300;
+    EXPECT_GE(board.moveCount, static_cast<std::uint32_t>(kTakenBack)) << "fewer moves than are taken back";
     for (unsigned command : {CMD_UNDO, CMD_REDO}) {
         for (int i = 0; i < kTakenBack; ++i) app.handleMessage(kWindow, Msg::kCommand, command, 0);
     }
@@ -119,7 +109,7 @@ TEST(Play, AllocatesNothingFromTheFirstGameThroughTheCelebration) {
         TorvixApp app;
         theApp = &app;
         app.soundOn = false;
-        playAGame(app);
+        playAGame(app, 20000);
         // Then a game with steps and a lock goes to the save file and comes back from it, history and all.
         counting = true;
         app.handleMessage(kWindow, Msg::kCommand, CMD_RESTART, 0);
@@ -191,7 +181,9 @@ TEST(Play, TheBigBoardViewAllocatesNothing) {
 }
 
 // The standard library keeps a thread's start record on the heap, one for each thread started; every
-// click and the win start one. Nothing else is allocated.
+// click and the win start one. Nothing else is allocated. Some hundreds of clicks, more than are taken back,
+// show it: the clicks without sound above cover the rest, and every playback starts a thread, which under
+// Wine is slow.
 TEST(Play, WithSoundOnAllocatesOnlyOneStartRecordPerPlaybackThread) {
     std::srand(7);
     allocations = 0;
@@ -200,7 +192,7 @@ TEST(Play, WithSoundOnAllocatesOnlyOneStartRecordPerPlaybackThread) {
     {
         TorvixApp app;
         theApp = &app;
-        moves = playAGame(app);
+        moves = playAGame(app, 800);
     }
     // Every turn shown played; a win played once more.
     EXPECT_TRUE(board.solved);

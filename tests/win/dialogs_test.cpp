@@ -95,6 +95,9 @@ TEST_F(Dialogs, FieldThatLosesTheFocusShowsItsNumberClamped) {
     const Case cases[] = {{"", 3, 3},
                           {"0", 3, 3},
                           {"7", 7, 7},
+                          // Spaces before the number are passed over.
+                          {" 12", 12, 12},
+                          {"   9", 9, 9},
                           {"500", kLargestWide, kLargestHigh},
                           {"4294967295", kLargestWide, kLargestHigh},
                           // Past 32 bits, and past 64: still the largest side, never a wrapped small one.

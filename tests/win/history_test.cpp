@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tests/sound/riff_builder.h"
 #include "tests/support/fake_audio_engine.h"
 #include "tests/support/memory_files.h"
+#include "tests/support/shell_events.h"
 #include "tests/win/fake_window_system.h"
 #include "tests/win/one_click_from_win.h"
 #include "tests/win/shell_fixture.h"
@@ -248,11 +250,7 @@ TEST_F(Undo, AnUndoneTurnIsShownAsAClickShowsItAndCountedBack) {
     log().clear();
     send(Msg::kCommand, CMD_UNDO);
 
-    const auto copy = [&](SheetColumn column, std::uint8_t value) {
-        return "copy dest=(" + std::to_string(cell.x * kTilePx) + "," + std::to_string(cell.y * kTilePx) +
-               ") sheet=(" + std::to_string(static_cast<int>(column) * kTilePx) + "," +
-               std::to_string(value * kTilePx) + ")";
-    };
+    const auto copy = [&](SheetColumn column, std::uint8_t value) { return copyEvent(cell, column, value); };
     const Strings shown = fake::events({"setTitle", "setMenuText", "copy", "render", "invalidateRect"});
     ASSERT_GE(shown.size(), 6u);
     // The turn back passes the halfway point of the turn it takes back: that turn's pressed picture, drawn
@@ -362,6 +360,57 @@ TEST_F(Undo, AWonGameIsNotBroughtBackAndItsOwnStepsStayPut) {
     send(Msg::kCommand, CMD_UNDO);
     EXPECT_EQ(board.moveCount, 0u);
     EXPECT_FALSE(board.solved);
+}
+
+TEST_F(Undo, NeitherANewGameNorALoadOverAWonGameCanBeTakenBack) {
+    for (unsigned command : {CMD_START_GAME, CMD_LOAD}) {
+        SCOPED_TRACE(command == CMD_LOAD ? "Load" : "New");
+        board.tilesWide = 20;
+        board.tilesHigh = 10;
+        const BoardCell leaf = layOneClickFromWin();
+        startHistory(false);
+        pressCell({leaf.column, leaf.row});
+        ASSERT_TRUE(board.solved);
+        send(Msg::kCommand, command);
+        ASSERT_FALSE(board.solved);
+        const Seen replacing = seen();
+        EXPECT_EQ(greyedMenu(), std::make_pair(false, false));
+        send(Msg::kCommand, CMD_UNDO);
+        EXPECT_EQ(seen(), replacing);
+    }
+}
+
+TEST_F(Undo, ANewOrALoadedGameIsDrawnWithoutTheOldGamesLocks) {
+    for (unsigned command : {CMD_START_GAME, CMD_LOAD}) {
+        SCOPED_TRACE(command == CMD_LOAD ? "Load" : "New");
+        pressCell(kCells[0], Msg::kMiddleButtonDown);
+        ASSERT_EQ(locks.count, 1u);
+        log().clear();
+        send(Msg::kCommand, command);
+        ASSERT_EQ(locks.count, 0u);
+        // The last picture each cell was given.
+        std::map<std::string, std::string> shown;
+        for (const std::string& c : fake::events({"copy"})) shown[c.substr(0, c.find(" sheet"))] = c;
+        EXPECT_EQ(shown.size(), static_cast<std::size_t>(board.tilesWide * board.tilesHigh));
+        for (const auto& [cell, copy] : shown) EXPECT_FALSE(copy.ends_with(" locked")) << copy;
+    }
+}
+
+TEST_F(Undo, UnlockAllIsOfferedWhileATileIsLockedAndOnlyThen) {
+    const auto offered = [&] {
+        send(Msg::kInitMenuPopup);
+        return fake::state().menuEnabled[CMD_UNLOCK_ALL];
+    };
+    EXPECT_FALSE(offered()) << "nothing locked";
+    pressCell(kCells[0], Msg::kMiddleButtonDown);
+    EXPECT_TRUE(offered()) << "one tile locked";
+    pressCell(kCells[1], Msg::kMiddleButtonDown);
+    pressCell(kCells[0], Msg::kMiddleButtonDown);
+    EXPECT_TRUE(offered()) << "another locked, the first unlocked";
+    send(Msg::kCommand, CMD_UNLOCK_ALL);
+    EXPECT_FALSE(offered()) << "all unlocked";
+    send(Msg::kCommand, CMD_UNDO);
+    EXPECT_TRUE(offered()) << "Unlock all taken back";
 }
 
 TEST_F(Undo, AGameIsWonAfterAnUndoAndARedoAndARestartOfTheWonGameStartsItAfresh) {
@@ -565,9 +614,7 @@ TEST_F(Undo, EveryStepThatChangesWhatASaveHoldsDropsSavedFromTheTitle) {
 TEST_F(Undo, ALockIsDrawnFromTheLockedSheetWithoutAMoveOrASoundAndUndoTakesItOff) {
     const Point cell = kCells[2];
     const std::uint8_t value = board.tiles[cellIndex(cell.x, cell.y)];
-    const std::string at = "copy dest=(" + std::to_string(cell.x * kTilePx) + "," +
-                           std::to_string(cell.y * kTilePx) + ") sheet=(32," +
-                           std::to_string(value * kTilePx) + ")";
+    const std::string at = copyEvent(cell, SheetColumn::Normal, value);
     switchSoundOn();
     app.setTitleStatus(TitleStatus::Saved);
     fakeaudio::mirrorInto(&log());

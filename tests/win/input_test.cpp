@@ -12,6 +12,7 @@
 #include "core/generator.h"
 #include "core/power.h"
 #include "render/tile_drawing.h"
+#include "tests/support/shell_events.h"
 #include "tests/win/fake_window_system.h"
 #include "tests/win/shell_fixture.h"
 #include "win/torvix_app.h"
@@ -19,11 +20,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-
-std::string copyEvent(int destX, int destY, int sheetX, int sheetY) {
-    return "copy dest=(" + std::to_string(destX) + "," + std::to_string(destY) + ") sheet=(" +
-           std::to_string(sheetX) + "," + std::to_string(sheetY) + ")";
-}
 
 // The board shown at 64 pixels per tile from the client's top-left corner.
 class Input : public ShellTest {

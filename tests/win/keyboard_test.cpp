@@ -11,6 +11,7 @@
 #include "core/history.h"
 #include "core/power.h"
 #include "render/cursor_outline.h"
+#include "render/game_steps.h"
 #include "render/tile_drawing.h"
 #include "tests/sound/riff_builder.h"
 #include "tests/support/fake_audio_engine.h"
@@ -27,6 +28,19 @@ constexpr unsigned kKeyA = 0x41;
 constexpr unsigned kKeyTab = 0x09;
 constexpr unsigned kKeyEnd = 0x23;
 constexpr Point kSource = {5, 4};
+// The first seed whose 20 x 10 puzzle grows from kSource; the C library's generator differs between
+// platforms, so it is looked for rather than written down.
+unsigned seedWithSourceAtKSource() {
+    static const unsigned seed = [] {
+        for (unsigned s = 1;; ++s) {
+            std::srand(s);
+            resetBoard();
+            generatePuzzle();
+            if (board.sourceX == kSource.x && board.sourceY == kSource.y) return s;
+        }
+    }();
+    return seed;
+}
 
 // A puzzle of 20 x 10 with its source at (5, 4), shown at 64 pixels per tile from the client's corner.
 class Keyboard : public ShellTest {
@@ -36,15 +50,8 @@ class Keyboard : public ShellTest {
         app.soundOn = false;
         app.createDeviceResources();
         dragTo(0, 0, 1280, 640);
-        std::srand(11);
-        resetBoard();
-        generatePuzzle();
-        scrambleBoard();
-        board.sourceX = kSource.x;
-        board.sourceY = kSource.y;
-        markAllDirty();
-        updatePower();
-        flushDirtyTiles();
+        static GameExtras extras;
+        dealPuzzle(seedWithSourceAtKSource(), extras);
         app.shownMoves = 0;
         log().clear();
     }
@@ -192,7 +199,7 @@ TEST_F(Keyboard, HeldEnterTurnsOncePerRepeatUntilTheBoardIsSolved) {
     EXPECT_EQ(board.moveCount, 1u) << "repeats after the win turned the solved board";
 }
 
-TEST_F(Keyboard, EnterDoesNothingWithoutACursorOrOnASolvedBoardWhereTheCursorStillMoves) {
+TEST_F(Keyboard, EnterAndSpaceDoNothingWithoutACursorOrOnASolvedBoardWhereTheCursorStillMoves) {
     auto start = std::make_unique<Board>(board);
     EXPECT_EQ(key(Key::kReturn), 0);
     EXPECT_TRUE(sameBoard(*start, board));
@@ -214,7 +221,9 @@ TEST_F(Keyboard, EnterDoesNothingWithoutACursorOrOnASolvedBoardWhereTheCursorSti
     key(Key::kReturn);
     fake::state().shiftDown = false;
     key(Key::kReturn, 4);
+    key(Key::kSpace);
     EXPECT_TRUE(sameBoard(*start, board));
+    EXPECT_EQ(locks.count, 0u) << "a won board's tiles stay as they are";
 }
 
 TEST_F(Keyboard, SpaceLocksTheCursorTileWhichEnterThenLeavesAloneAndUndoUnlocks) {

@@ -177,6 +177,33 @@ TEST_F(SaveFile, AGameFromALargerScreenLoadsWholeInAWindowThatFitsThisOne) {
     EXPECT_EQ(cell.row, 44);
 }
 
+TEST_F(SaveFile, AGameFromALargerScreenLoadsIntoAMaximisedWindowThatStaysWhereTheSystemPutIt) {
+    fake::state().work = {0, 0, 2560, 1600};
+    board.tilesWide = 60;
+    board.tilesHigh = 45;
+    send(Msg::kCommand, CMD_START_GAME);
+    send(Msg::kCommand, CMD_SAVE);
+
+    fake::state().work = {0, 0, 1280, 1024};
+    send(Msg::kCommand, CMD_START_GAME);
+    fake::userMaximises();
+    log().clear();
+    send(Msg::kCommand, CMD_LOAD);
+    EXPECT_EQ(fake::state().title, "Torvix - loaded");
+    EXPECT_EQ(board.tilesWide, 60);
+    EXPECT_TRUE(fake::events({"moveWindow", "setWindowPos"}).empty());
+    EXPECT_EQ(fake::state().window, fake::state().work);
+    // The board scaled down into the maximised client, whole.
+    const Rect client = fake::client();
+    EXPECT_LE(app.drawX + app.drawWidth, client.width());
+    EXPECT_LE(app.drawY + app.drawHeight, client.height());
+    EXPECT_GT(app.drawWidth, 0);
+    BoardCell cell{};
+    ASSERT_TRUE(app.cellAtPoint(app.drawX + app.drawWidth - 1, app.drawY + app.drawHeight - 1, cell));
+    EXPECT_EQ(cell.column, 59);
+    EXPECT_EQ(cell.row, 44);
+}
+
 class Loading : public ShellTest {
   protected:
     // A game in play with sound and integer scaling on, saved; then other options and another game.

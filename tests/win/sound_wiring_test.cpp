@@ -37,6 +37,27 @@ int positionOf(const Strings& log, const std::string& prefix, const std::string&
     return -1;
 }
 
+struct Event {
+    std::string prefix;
+    std::string part = "";
+};
+
+// Every event logged, the first of each after the first of the one before it.
+testing::AssertionResult inOrder(const Strings& log, std::initializer_list<Event> events) {
+    int previous = -1;
+    const Event* previousEvent = nullptr;
+    for (const Event& e : events) {
+        const int at = positionOf(log, e.prefix, e.part);
+        if (at < 0) return testing::AssertionFailure() << "no " << e.prefix << " " << e.part;
+        if (at <= previous)
+            return testing::AssertionFailure() << e.prefix << " " << e.part << " came before "
+                                               << previousEvent->prefix << " " << previousEvent->part;
+        previous = at;
+        previousEvent = &e;
+    }
+    return testing::AssertionSuccess();
+}
+
 // The recording engine behind the app, its calls on this thread mirrored into the window log, and the
 // board at 64 pixels per tile from the client's top-left corner once a game has started.
 class SoundWiring : public ShellTest {
@@ -78,14 +99,15 @@ TEST_F(SoundWiring, EveryNewGamePreparesTheClickSoundAfterTheCounterAndBeforeThe
     for (bool soundOn : {true, false}) {
         SCOPED_TRACE(soundOn ? "sound on" : "sound off");
         app.soundOn = soundOn;
+        // As after a game of 7 moves, so that each new game writes its counter.
+        app.shownMoves = 7;
         log().clear();
         send(Msg::kCommand, CMD_START_GAME);
         const Strings actions = fake::actions();
-        const int counter = positionOf(actions, "setMenuText 32772 Moves: 0");
         const int voice = positionOf(actions, "audio createSourceVoice", voiceFor(kClick));
-        const int puzzle = positionOf(actions, "copy");
-        EXPECT_LT(counter, voice);
-        EXPECT_LT(voice, puzzle);
+        EXPECT_TRUE(inOrder(
+            actions,
+            {{"setMenuText 32772 Moves: 0"}, {"audio createSourceVoice", voiceFor(kClick)}, {"copy"}}));
         EXPECT_EQ(positionOf(actions, "audio setVolume"), voice + 1);
         EXPECT_EQ(fakeaudio::count("submit"), 0);
     }
@@ -129,12 +151,13 @@ TEST_F(SoundWiring, WinPreparesAndPlaysTheVictorySoundAfterThePauseWithSoundOn) 
         const int glowTimer = positionOf(actions, "startTimer 1 250");
         if (!soundOn) {
             EXPECT_EQ(victory, -1);
+            EXPECT_NE(pause, -1);
             EXPECT_EQ(glowTimer, pause + 1);
             EXPECT_EQ(fakeaudio::count("submit"), 0);
             continue;
         }
-        EXPECT_LT(pause, victory);
-        EXPECT_LT(victory, glowTimer);
+        EXPECT_TRUE(inOrder(
+            actions, {{"sleep 250"}, {"audio createSourceVoice", voiceFor(kVictory)}, {"startTimer 1 250"}}));
         ASSERT_TRUE(fakeaudio::waitFor("submit", 2));
         EXPECT_NE(
             fakeaudio::calls()[static_cast<std::size_t>(positionOf(fakeaudio::calls(), "submit S2"))].find(
@@ -145,10 +168,28 @@ TEST_F(SoundWiring, WinPreparesAndPlaysTheVictorySoundAfterThePauseWithSoundOn) 
         fakeaudio::clearLog();
         send(Msg::kCommand, CMD_START_GAME);
         const Strings calls = fakeaudio::calls();
-        EXPECT_LT(positionOf(calls, "flush S2"), positionOf(calls, "destroyVoice S2"));
-        EXPECT_LT(positionOf(calls, "destroyVoice S2"),
-                  positionOf(calls, "createSourceVoice", voiceFor(kClick)));
+        EXPECT_TRUE(
+            inOrder(calls, {{"flush S2"}, {"destroyVoice S2"}, {"createSourceVoice", voiceFor(kClick)}}));
     }
+}
+
+TEST_F(SoundWiring, ARestartOfAWonGamePreparesTheClickSoundSoTheNextClickIsNoFanfare) {
+    const Point leaf = oneClickFromSolved();
+    fakeaudio::script().playsOutAfterPolls = 0;
+    pressCell(leaf);
+    ASSERT_TRUE(board.solved);
+    ASSERT_TRUE(fakeaudio::waitFor("submit", 2));
+
+    send(Msg::kCommand, CMD_RESTART);
+    ASSERT_FALSE(board.solved);
+    fakeaudio::clearLog();
+    pressCell(leaf);
+    ASSERT_TRUE(fakeaudio::waitFor("submit"));
+    const Strings calls = fakeaudio::calls();
+    const int submit = positionOf(calls, "submit");
+    ASSERT_NE(submit, -1);
+    EXPECT_NE(calls[static_cast<std::size_t>(submit)].find("bytes=300"), std::string::npos)
+        << calls[static_cast<std::size_t>(submit)];
 }
 
 TEST_F(SoundWiring, ALoadAfterAWinPreparesTheClickSoundSoTheNextClickIsNoFanfare) {
@@ -163,9 +204,7 @@ TEST_F(SoundWiring, ALoadAfterAWinPreparesTheClickSoundSoTheNextClickIsNoFanfare
     send(Msg::kCommand, CMD_LOAD);
     ASSERT_EQ(fake::state().title, "Torvix - loaded");
     const Strings actions = fake::actions();
-    EXPECT_NE(positionOf(actions, "audio createSourceVoice", voiceFor(kClick)), -1);
-    EXPECT_LT(positionOf(actions, "audio createSourceVoice", voiceFor(kClick)),
-              positionOf(actions, "setTitle"));
+    EXPECT_TRUE(inOrder(actions, {{"audio createSourceVoice", voiceFor(kClick)}, {"setTitle"}}));
 
     // A failed load keeps the prepared sound.
     send(Msg::kCommand, CMD_SAVE);

@@ -9,6 +9,7 @@
 
 #include "core/board.h"
 #include "render/tile_drawing.h"
+#include "tests/support/shell_events.h"
 #include "tests/win/fake_window_system.h"
 #include "tests/win/one_click_from_win.h"
 #include "tests/win/shell_fixture.h"
@@ -17,12 +18,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-
-std::string copyEvent(Point cell, SheetColumn column, std::uint8_t value) {
-    return "copy dest=(" + std::to_string(cell.x * kTilePx) + "," + std::to_string(cell.y * kTilePx) +
-           ") sheet=(" + std::to_string(static_cast<int>(column) * kTilePx) + "," +
-           std::to_string(value * kTilePx) + ")";
-}
 
 std::uint8_t& tileAt(Point cell) { return board.tiles[cellIndex(cell.x, cell.y)]; }
 
@@ -62,8 +57,11 @@ TEST_F(TurnBack, RightClickOneTurnFromSolvedWinsInTheLeftClicksOrderShowingThePr
     EXPECT_TRUE(board.solved);
     EXPECT_EQ(board.moveCount, 1u);
     // Halfway back from the cut value to the solved one is the cut value's own pressed picture.
+    const std::string clip = "render clip " + std::to_string(leaf.x * 64) + " " +
+                             std::to_string(leaf.y * 64) + " " + std::to_string(leaf.x * 64 + 64) + " " +
+                             std::to_string(leaf.y * 64 + 64);
     EXPECT_EQ(log(), (Strings{"setTitle Torvix", "setMenuText 32772 Moves: 1",
-                              copyEvent(leaf, SheetColumn::Pressed, cut), "render clip 0 0 64 64",
+                              copyEvent(leaf, SheetColumn::Pressed, cut), clip,
                               copyEvent(leaf, SheetColumn::Normal, solvedLeaf & kLinkMask),
                               copyEvent(leaf, SheetColumn::Normal, solvedLeaf),
                               "setTitle Torvix - solved in 1 move, 0:00, new best", "render glow=1",
@@ -88,26 +86,28 @@ TEST_F(TurnBack, RightClickOnTheSourceUsesTheSourcePressedPictureAndAsksForARepa
     EXPECT_FALSE(board.solved);
 }
 
-TEST_F(TurnBack, FourRightClicksRestoreATileAndCountFourMoves) {
-    const Point source{board.sourceX, board.sourceY};
-    const std::uint8_t before = tileAt(source);
-    for (int i = 0; i < 4; ++i) rightPress(source);
-    EXPECT_EQ(tileAt(source), before);
-    EXPECT_EQ(board.moveCount, 4u);
-    EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: 4");
-}
-
-TEST_F(TurnBack, RightThenLeftClickRestoreATileAndCountTwoMoves) {
+TEST_F(TurnBack, TurnsThatAddUpToNoneRestoreTheBoardAndCountEveryMove) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned> buttons;
+    };
+    const Case cases[] = {
+        {"four right clicks", std::vector<unsigned>(4, Msg::kRightButtonDown)},
+        {"right then left", {Msg::kRightButtonDown, Msg::kLeftButtonDown}},
+    };
     const Point source{board.sourceX, board.sourceY};
     auto before = std::make_unique<Board>(board);
-    rightPress(source);
-    leftPress(source);
-    EXPECT_EQ(board.moveCount, 2u);
-    EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: 2");
-    // The flood's work list means nothing between operations; everything else is as it was.
-    std::memcpy(board.cellStack, before->cellStack, sizeof board.cellStack);
-    board.moveCount = before->moveCount;
-    EXPECT_TRUE(sameBoard(board, *before));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board = *before;
+        for (unsigned button : c.buttons) press(source.x * 64 + 32, source.y * 64 + 32, button);
+        EXPECT_EQ(board.moveCount, c.buttons.size());
+        EXPECT_EQ(fake::state().menuTexts[CMD_MOVES], "Moves: " + std::to_string(c.buttons.size()));
+        // The flood's work list means nothing between operations; everything else is as it was.
+        std::memcpy(board.cellStack, before->cellStack, sizeof board.cellStack);
+        board.moveCount = before->moveCount;
+        EXPECT_TRUE(sameBoard(board, *before));
+    }
 }
 
 TEST_F(TurnBack, RightClicksInTheMarginOrOnASolvedBoardTurnNothing) {

@@ -157,22 +157,6 @@ TEST_F(WindowStates, MenuBarThatWrapsOrUnwrapsIsMadeUpByOneMoveOfTheSameWidth) {
     EXPECT_EQ(fake::client(), (Rect{0, 0, 1280, 640}));
 }
 
-TEST_F(WindowStates, MenuBarThatWrapsOnAScreenJustTallEnoughKeepsTheWindowsBottomOnIt) {
-    // A 6 x 3 board at 32 pixels: a 208 x 155 window 7 pixels down a work area 170 high.
-    fake::state().work = {0, 0, 208, 170};
-    fake::state().menuWrapsAtLength = std::strlen("Moves: 100");
-    board.tilesWide = 6;
-    board.tilesHigh = 3;
-    send(Msg::kCommand, CMD_START_GAME);
-    ASSERT_EQ(fake::state().window, windowWithClient(0, 7, 192, 96));
-    board.moveCount = 99;
-    log().clear();
-    app.clickCell(0, 0);
-    EXPECT_EQ(fake::events({"moveWindow"}), (Strings{"moveWindow 0 -3 208 173"}));
-    EXPECT_EQ(fake::state().window.bottom, 170);
-    EXPECT_EQ(fake::client(), (Rect{0, 0, 192, 96}));
-}
-
 TEST_F(WindowStates, MenuBarThatWrapsMovesTheWindowUpOnlyByWhatNowRunsPastTheWorkArea) {
     // A 6 x 3 board at 32 pixels: a 208 x 155 window on a work area 200 high, 173 high once the bar wraps.
     // The correction never moves the window by more than the bar grew, and a client that was on the
@@ -185,6 +169,7 @@ TEST_F(WindowStates, MenuBarThatWrapsMovesTheWindowUpOnlyByWhatNowRunsPastTheWor
     struct Case {
         int top;
         int movedTo;
+        int workBottom = 200;
     };
     // The window's bottom edge is 8 pixels below its client's.
     const Case cases[] = {
@@ -195,9 +180,13 @@ TEST_F(WindowStates, MenuBarThatWrapsMovesTheWindowUpOnlyByWhatNowRunsPastTheWor
         {46, 28},  // the window 1 past, its client on the screen: up by the 18 the bar grew, not 19
         {53, 35},  // the client's bottom exactly at the work area's: still up by 18
         {54, 54},  // the client already 1 past: its bottom row was cut off before, so it stays
+        // A screen just tall enough for the unwrapped window, centred on it: the grown one is taller than
+        // the work area, and its bottom stays on the screen.
+        {7, -3, 170},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "top " << c.top);
+        SCOPED_TRACE(testing::Message() << "top " << c.top << " of a work area " << c.workBottom << " high");
+        fake::state().work = {0, 0, 208, c.workBottom};
         board.moveCount = 0;
         app.updateMoveCounter();
         fake::userSetsWindow(windowWithClient(0, c.top, 192, 96));

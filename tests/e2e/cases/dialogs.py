@@ -71,12 +71,10 @@ def links(board):
     return {at: cell.links for at, cell in board.cells.items()}
 
 
-def play_one_move(session):
+def play_one_move(case, session):
     """Turns a tile of the 20 x 10 board with a real click; returns the board as it was before."""
     _, _, before = session.read_board(20, 10, "before")
-    # A tile with four links looks the same after a turn; any other shows it.
-    target = next(at for at, cell in before.cells.items() if cell.links != 0xF)
-    session.click(*before.cell_centre(*target))
+    case.turn_a_tile(session, before)
     session.wait_menu_text("Moves: 1")
     return before
 
@@ -89,7 +87,7 @@ class SettingsDialogTest(GameTestCase):
 
     def test_opens_on_the_board_size_with_the_focus_on_ok_and_enter_starts_a_new_game_of_that_size(self):
         session = self.start_game()
-        before = play_one_move(session)
+        before = play_one_move(self, session)
         dialog = self.open_settings()
         self.assertEqual((field(session, dialog, WIDTH_EDIT), field(session, dialog, HEIGHT_EDIT)), ("20", "10"))
         self.assertEqual(session.driver.ask("focus")["focus_id"], OK, "the keyboard focus is not on OK")
@@ -177,7 +175,7 @@ class SettingsLimitsTest(GameTestCase):
 
     def test_escape_closes_without_any_change(self):
         session = self.start_game()
-        before = play_one_move(session)
+        before = play_one_move(self, session)
         info, _, played = session.read_board(20, 10, "played", until=lambda b: links(b) != links(before))
 
         dialog = open_dialog(session, ("alt+g", "n"), SETTINGS)

@@ -2,7 +2,7 @@
 
 from harness import codes
 from harness.case import GameTestCase
-from harness.screen import off_palette, turned_clockwise
+from harness.screen import off_palette
 from harness.wine import wait_until
 
 
@@ -12,12 +12,9 @@ class PlayTest(GameTestCase):
     def test_click_turns_the_tile_a_quarter_turn_clockwise_and_counts_the_move(self):
         session = self.start_game()
         _, _, before = session.read_board(20, 10, "before")
-        # A tile with four links looks the same after a turn; any other shows the turn.
-        target = next(at for at, cell in before.cells.items() if cell.links != 0xF and at not in before.sources())
-        session.click(*before.cell_centre(*target))
-        want = turned_clockwise(before.cells[target].links)
-        _, client, after = session.read_board(20, 10, "after", until=lambda b: b.cells[target].links == want)
+        target, after = self.turn_a_tile(session, before, "after", among=lambda at, _: at not in before.sources())
         session.wait_menu_text("Moves: 1")
+        _, client, _ = session.read_board(20, 10, "after")
         self.assertEqual(session.window()["title"], "Torvix")
         changed = [at for at in before.cells if at != target and before.cells[at].links != after.cells[at].links]
         self.assertEqual(changed, [], "tiles other than the clicked one turned")
@@ -34,11 +31,8 @@ class PlayTest(GameTestCase):
         for x, y in ((30, 350), (1370, 350), (700, 15), (700, 685), (59, 29)):
             session.click(client[0] + x, client[1] + y)
         # The margin clicks were handled before this one: had any counted, the counter would pass 1.
-        target = next(at for at, cell in before.cells.items() if cell.links != 0xF)
-        session.click(*before.cell_centre(*target))
+        target, after = self.turn_a_tile(session, before, "after")
         session.wait_menu_text("Moves: 1")
-        want = turned_clockwise(before.cells[target].links)
-        _, _, after = session.read_board(20, 10, "after", until=lambda b: b.cells[target].links == want)
         changed = [at for at in before.cells if before.cells[at].links != after.cells[at].links]
         self.assertEqual(changed, [target])
 

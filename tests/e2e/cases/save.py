@@ -204,9 +204,7 @@ class SaveFileTest(GameTestCase):
         self.assertEqual({at: cell.links for at, cell in loaded.cells.items()}, links)
 
         # The far corner is on the screen and takes a click.
-        session.click(*loaded.cell_centre(29, 19))
-        want = turned_clockwise(links[(29, 19)])
-        session.read_board(30, 20, "clicked", until=lambda b: b.cells[(29, 19)].links == want)
+        self.turn_a_tile(session, loaded, "clicked", among=lambda at, _: at == (29, 19))
         session.wait_menu_text("Moves: 8")
 
         # The largest board there is: too small to read, but the window still fits and is centred.
@@ -235,12 +233,9 @@ class UnwritableDocumentsTest(GameTestCase):
         session.wait_title("Torvix - save failed")
         session.command(CMD_LOAD)
         session.wait_title("Torvix - load failed")
-        target = next(at for at, cell in before.cells.items() if cell.links != 0xF)
-        session.click(*before.cell_centre(*target))
+        self.turn_a_tile(session, before, "clicked")
         session.wait_menu_text("Moves: 1")
         session.wait_title("Torvix")
-        want = turned_clockwise(before.cells[target].links)
-        session.read_board(20, 10, "clicked", until=lambda b: b.cells[target].links == want)
         self.assertEqual(documents.read_bytes(), b"not a folder")
         users = documents.parent
         self.assertEqual(sorted(p.name for p in users.rglob("Torvix.*")), [])

@@ -70,6 +70,21 @@ class SoundTestCase(GameTestCase):
         wait_until(f"{audio_s} s of sound output", grown, 20)
         return samples_since(session, offset)
 
+    def wait_sound_whole(self, session, offset, sound_s, timeout=20):
+        """What played after offset once its sounds add up to sound_s seconds (less the tolerance the cases
+        allow) and a second more of output has come, so that a sound longer than that shows too; or, should they
+        never, what it holds at the timeout. A loaded machine can leave gaps of silence in the captured stream,
+        and the output can then run on for seconds past the sound's end; the sounds' stretches are added up
+        with the gaps left out."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            session.check_running()
+            if sum(map(seconds, sounds_in(samples_since(session, offset)))) >= sound_s - 0.02:
+                self.wait_played(session, session.sound_bytes(), 1.0)
+                break
+            time.sleep(0.2)
+        return samples_since(session, offset)
+
     def a_tile(self, session):
         _, _, board = session.read_board(20, 10, "board")
         return board.cell_centre(*next(at for at, cell in board.cells.items() if cell.links != 0xF))
@@ -130,9 +145,10 @@ class VictorySoundTest(SoundTestCase):
     def test_winning_plays_the_victory_sound(self):
         session = self.start_game(screen=(340, 250), code=codes.WIN_10X6)
         offset = self.win(session)
-        played = self.wait_played(session, offset, 4.0)
-        sounds = sounds_in(played)
-        self.assertAlmostEqual(seconds(sounds[-1]), VICTORY_S, delta=0.02)
+        # The winning click's sound, then the victory's, all of it.
+        played = self.wait_sound_whole(session, offset, CLICK_S + VICTORY_S)
+        heard = sum(map(seconds, sounds_in(played)))
+        self.assertAlmostEqual(heard - CLICK_S, VICTORY_S, delta=0.02)
 
     def test_closing_during_the_victory_sound_exits_promptly_with_code_0(self):
         session = self.start_game(screen=(340, 250), code=codes.WIN_10X6)

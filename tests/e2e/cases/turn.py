@@ -1,10 +1,8 @@
 """Turning tiles back: real right clicks turn a tile counter-clockwise, count as moves and can win a game."""
 
 from harness import codes
-from harness.case import GameTestCase
+from harness.case import RIGHT_BUTTON, GameTestCase
 from harness.screen import turned_clockwise, turned_counter_clockwise
-
-RIGHT_BUTTON = 3
 
 
 class TurnTest(GameTestCase):
@@ -14,11 +12,7 @@ class TurnTest(GameTestCase):
         session = self.start_game()
         _, _, before = session.read_board(20, 10, "before")
         # Only a tile whose two quarter turns differ tells counter-clockwise from clockwise.
-        target = next(at for at, cell in before.cells.items()
-                      if turned_clockwise(cell.links) != turned_counter_clockwise(cell.links))
-        session.click(*before.cell_centre(*target), button=RIGHT_BUTTON)
-        want = turned_counter_clockwise(before.cells[target].links)
-        _, _, after = session.read_board(20, 10, "after", until=lambda b: b.cells[target].links == want)
+        target, after = self.turn_a_tile(session, before, "after", button=RIGHT_BUTTON)
         session.wait_menu_text("Moves: 1")
         changed = [at for at in before.cells if before.cells[at].links != after.cells[at].links]
         self.assertEqual(changed, [target], "the tiles that turned")

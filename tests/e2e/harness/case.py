@@ -4,7 +4,11 @@ import signal
 import unittest
 
 from harness import glow, wine
-from harness.screen import BLUE, DIRECTIONS, OPPOSITE, turned_clockwise
+from harness.screen import BLUE, DIRECTIONS, OPPOSITE, turned_clockwise, turned_counter_clockwise
+
+# Buttons as real clicks name them.
+LEFT_BUTTON = 1
+RIGHT_BUTTON = 3
 
 # ----------------------------------------------------------------------------------------------------------------
 # Test scaffolding
@@ -75,12 +79,19 @@ class GameTestCase(GameAssertions, unittest.TestCase):
         status = self.session.wait_exit(timeout)
         self.assertEqual(status, 0, "the game's exit code")
 
-    def turn_a_tile(self, session, before, label="turned"):
-        """Clicks a tile whose turn shows (one with four links looks the same after it) and reads the board until
-        it shows the turn; returns the tile and the board after it."""
-        target = next(at for at, cell in before.cells.items() if cell.links != 0xF)
-        session.click(*before.cell_centre(*target))
-        want = turned_clockwise(before.cells[target].links)
+    def turn_a_tile(self, session, before, label="turned", button=LEFT_BUTTON, among=lambda at, cell: True):
+        """Clicks the first tile that among() accepts whose turn shows (one with four links looks the same after
+        it; a right click, RIGHT_BUTTON, needs one whose two quarter turns differ too) and reads the board until it
+        shows the turn; returns the tile and the board after it."""
+        back = button == RIGHT_BUTTON
+        turned = turned_counter_clockwise if back else turned_clockwise
+
+        def shows_the_turn(cell):
+            return cell.links != 0xF and (not back or turned_clockwise(cell.links) != turned(cell.links))
+
+        target = next(at for at, cell in before.cells.items() if shows_the_turn(cell) and among(at, cell))
+        session.click(*before.cell_centre(*target), button=button)
+        want = turned(before.cells[target].links)
         _, _, after = session.read_board(before.columns, before.rows, label,
                                          until=lambda b: b.cells[target].links == want)
         return target, after
