@@ -143,9 +143,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
                               saved[kSavedGameBytes + 7] << 8 | saved[kSavedGameBytes + 8] << 16 |
                               static_cast<std::size_t>(saved[kSavedGameBytes + 9]) << 24;
     if (blockTaken) {
-        require(size >= kSavedGameBytes + block &&
-                    std::memcmp(saved.data() + kSavedGameBytes, data + kSavedGameBytes, block) == 0,
-                "a taken block does not save back as it was read");
+        require(size >= kSavedGameBytes + block, "a taken block saves back longer than it was read");
+        // Byte for byte, but for the power the last version wrote into the start and the base: a save drops
+        // it, and with it the sections' CRC in the head changes.
+        for (std::size_t i = 0; i < block; ++i) {
+            const std::uint8_t in = data[kSavedGameBytes + i];
+            const std::uint8_t out = saved[kSavedGameBytes + i];
+            const bool sectionsCrc = i >= 14 && i < 18;
+            require(in == out || sectionsCrc || ((in ^ out) == POWERED && (in & POWERED) != 0),
+                    "a taken block does not save back as it was read");
+        }
     }
 
     // What a load does next: the redraw, then a history from the loaded position when no block was taken.
