@@ -561,6 +561,19 @@ class Session:
             self.log.flush()
             self.driver.ask("activate")
             wait_until("the game window to be active again", active, timeout)
+        # Active for the game is not yet the X focus, where real keys land; at times the X focus stayed elsewhere.
+        title = self.window()["title"]
+        if self.x_focus_name() != title:
+            self.log.write(b"harness: the X focus was not on the active game window; focusing it\n")
+            self.log.flush()
+            self.input("search", "--name", f"^{re.escape(title)}$", "windowfocus", "--sync", timeout=10)
+            wait_until("the X focus on the game window", lambda: self.x_focus_name() == title, timeout)
+
+    def x_focus_name(self):
+        """The X name of the window that holds the X input focus (Wine names a window by its title)."""
+        shown = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True, text=True,
+                               env={**os.environ, "DISPLAY": f":{self.display}"}, timeout=10)
+        return shown.stdout.strip()
 
     def command(self, command_id):
         self.driver.ask(f"command {command_id}")
