@@ -20,6 +20,7 @@
 //                           and visibility, in z-order (a dialog's template order)
 //   focus                   the game thread's focus and active windows (GetGUIThreadInfo), with the focused
 //                           control's id
+//   activate                SetForegroundWindow on the main window, as a window manager would on a click
 //   menuref [TEXT]          show (or, without TEXT, remove) a reference window of the driver's own whose menu
 //                           bar holds only TEXT, right-justified; drawn by the same system code and font as
 //                           the game's bar, it lets a screenshot tell which text the game's bar shows
@@ -483,6 +484,10 @@ std::string run(const std::string& line) {
         return "{\"ok\":true,\"pid\":" + std::to_string(pid) + "}";
     }
     if (verb == "focus") return describeFocus(hwnd);
+    if (verb == "activate") {
+        if (!SetForegroundWindow(hwnd)) return failure("SetForegroundWindow failed");
+        return describeFocus(hwnd);
+    }
     if (verb == "show") {
         long long command = 0;
         if (words.size() != 2 || !parseNumber(words[1], command)) return failure("usage: show CMD");

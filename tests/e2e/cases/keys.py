@@ -159,6 +159,7 @@ class MenuKeysTest(GameTestCase):
         keys(session, "ctrl+s", "F2", "ctrl+n")
         keys(session, "Return")
         wait_closed(session, ABOUT)
+        session.wait_active()
         # The game handles its messages in order, so once the cursor shows, a command that those keys had
         # sent it would have run, and a dialog it opened would hold the arrow key.
         keys(session, "Home")
@@ -171,6 +172,7 @@ class MenuKeysTest(GameTestCase):
             open_dialog(session, (menu_key,), SETTINGS)
             keys(session, "Escape")
             wait_closed(session, SETTINGS)
+            session.wait_active()
 
     def test_restart_and_unlock_all_have_a_letter_and_a_key_of_their_own(self):
         session = self.start_game()

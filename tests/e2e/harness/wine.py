@@ -541,6 +541,40 @@ class Session:
     def wait_title(self, title, timeout=10):
         return wait_until(f"the title {title!r}", lambda: (w := self.window()) and w["title"] == title and w, timeout)
 
+    def wait_active(self, timeout=10):
+        """Waits until the main window is the active window again, as it is once a dialog it owned has closed.
+
+        Under load, Wine without a window manager now and then leaves no window active at all when a dialog
+        closes: the X focus is on none of the game's windows and every key goes nowhere, for good. A window
+        manager would give the activation back; the harness does, once, and says so in the session's log. Any
+        other window left active is the game's doing and fails the wait.
+        """
+        def active():
+            return self.driver.ask("focus")["active"] == self.window()["hwnd"]
+
+        try:
+            wait_until("the game window to be active again", active, 2)
+        except AssertionError:
+            if self.driver.ask("focus")["active"] != 0:
+                raise
+            self.log.write(b"harness: no window was active after a dialog closed; activating the game window\n")
+            self.log.flush()
+            self.driver.ask("activate")
+            wait_until("the game window to be active again", active, timeout)
+        # Active for the game is not yet the X focus, where real keys land; at times the X focus stayed elsewhere.
+        title = self.window()["title"]
+        if self.x_focus_name() != title:
+            self.log.write(b"harness: the X focus was not on the active game window; focusing it\n")
+            self.log.flush()
+            self.input("search", "--name", f"^{re.escape(title)}$", "windowfocus", "--sync", timeout=10)
+            wait_until("the X focus on the game window", lambda: self.x_focus_name() == title, timeout)
+
+    def x_focus_name(self):
+        """The X name of the window that holds the X input focus (Wine names a window by its title)."""
+        shown = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True, text=True,
+                               env={**os.environ, "DISPLAY": f":{self.display}"}, timeout=10)
+        return shown.stdout.strip()
+
     def command(self, command_id):
         self.driver.ask(f"command {command_id}")
 
