@@ -90,7 +90,8 @@ class StatisticsTest(GameTestCase):
         session.command(CMD_STATISTICS)
         dialog = wait_until("the Statistics dialog", lambda: find_dialog(session, STATISTICS), 10)
         wait_until("Statistics to take the focus", lambda: session.driver.ask("focus")["active"] == dialog["hwnd"], 10)
-        self.assertEqual(session.driver.ask("focus")["focus_id"], CLOSE, "the keyboard focus is not on Close")
+        # Under load Wine can report the dialog active a moment before its focus is set.
+        wait_until("the keyboard focus on Close", lambda: session.driver.ask("focus")["focus_id"] == CLOSE, 10)
         assert_centred_on_window(self, session, STATISTICS)
         session.settled(find_dialog(session, STATISTICS)["window"], "statistics")
         text = session.driver.ask(f"getitem {dialog['hwnd']} {RECORDS_TEXT}")["text"]
