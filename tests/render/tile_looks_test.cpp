@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -44,8 +45,11 @@ SheetColour at(const Bytes& sheet, int x, int y) {
     return {p[2], p[1], p[0]};
 }
 
+// Formatted in one piece: GCC 12 at -O3 warns falsely (-Wrestrict) about a chain of string additions.
 std::string name(SheetColour c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    char text[24];
+    std::snprintf(text, sizeof text, "(%u, %u, %u)", unsigned{c.r}, unsigned{c.g}, unsigned{c.b});
+    return text;
 }
 
 // What each look must show, written out colour by colour: links by palette, and the body plain, at half
