@@ -1,5 +1,6 @@
 // Writing the extension block from the history and reading it back, field by field, little-endian.
 #include "save/save_extension.h"
+#include "save/little_endian.h"
 
 #include <cstring>
 
@@ -46,15 +47,6 @@ std::uint8_t blockBytes[kMaxExtensionBytes];
 // The saved history's position, replayed to compare it with the record.
 std::uint8_t replayedTiles[kGridCells];
 std::uint8_t replayedLocks[kGridCells];
-
-std::uint32_t readU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void writeU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 bool isCellStep(StepKind kind) {
     return kind == StepKind::Turn || kind == StepKind::TurnBack || kind == StepKind::Lock ||

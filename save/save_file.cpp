@@ -1,6 +1,7 @@
 // Reading and writing the save file's fields at their fixed offsets, little-endian.
 #include "save/save_file.h"
 
+#include "save/little_endian.h"
 #include "save/save_extension.h"
 
 #include <algorithm>
@@ -39,15 +40,6 @@ static_assert(kMaxExtensionBytes + kMaxExtrasBytes <= kKeptBehindRecordBytes,
 
 // The old file's bytes behind what a write replaces pass through here, a block at a time.
 std::uint8_t copyBlock[64 * 1024];
-
-std::uint32_t readU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void writeU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 bool boardSizeAccepted(std::uint8_t tiles) { return kMinBoardTiles <= tiles && tiles <= kMaxBoardTiles; }
 
