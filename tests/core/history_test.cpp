@@ -106,13 +106,7 @@ TEST(HistoryRing, AnOverflowingRingKeepsTheLastStepsAndFoldsTheOlderOnesIntoItsB
 TEST(HistoryHint, EveryPositionWithHintsReplaysAndKnowsTheLockEachHintFound) {
     std::srand(4);
     std::memset(&history, 0, sizeof history);
-    board.tilesWide = 9;
-    board.tilesHigh = 6;
-    resetBoard();
-    generatePuzzle();
-    scrambleBoard();
-    updatePower();
-    flushDirtyTiles();
+    playNewGame(9, 6);
     startHistory(false);
     const Step steps[] = {
         {StepKind::Hint, 1, 1, 1}, {StepKind::Lock, 2, 2, 0}, {StepKind::Hint, 2, 2, 2},
